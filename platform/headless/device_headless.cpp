@@ -1,0 +1,111 @@
+// device_headless.cpp -- the headless backend: a memory frame of any size, input from a script,
+// a virtual clock that moves as the program polls and waits, and no sound device.
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include "platform/device.h"
+#include "platform/headless/headless.h"
+#include "platform/internal.h"
+
+namespace headless {
+void RunScriptStep();     // script.cpp
+void StopIfScriptDone();
+}
+
+namespace {
+
+struct HeadlessState {
+    int width = 1024, height = 768;
+    long long virtualMillis = 0;
+};
+
+HeadlessState state;
+
+// The calendar starts on a fixed day, so that runs are repeatable.
+constexpr time_t kVirtualEpoch = 1800000000;
+// What an idle poll costs on the virtual clock; the real backend sleeps as long.
+constexpr int kRestMilliseconds = 5;
+
+void ProgramFileName(char* output, int size) {
+    ssize_t length = readlink("/proc/self/exe", output, (size_t)size - 1);
+    output[length > 0 ? length : 0] = 0;
+}
+
+}  // namespace
+
+namespace headless {
+
+void Configure(int width, int height) {
+    state.width = width;
+    state.height = height;
+}
+
+long long VirtualMillis() { return state.virtualMillis; }
+
+void AdvanceMillis(long long milliseconds) { state.virtualMillis += milliseconds; }
+
+bool WriteSnapshot(const std::string& path) {
+    BITMAP* image = plat::shown;
+    if (!image) return false;
+    std::vector<unsigned char> rgb((size_t)image->w * image->h * 3);
+    size_t at = 0;
+    for (int y = 0; y < image->h; ++y)
+        for (int x = 0; x < image->w; ++x) {
+            int pixel = getpixel(image, x, y);
+            rgb[at++] = (unsigned char)getr32(pixel);
+            rgb[at++] = (unsigned char)getg32(pixel);
+            rgb[at++] = (unsigned char)getb32(pixel);
+        }
+    return stbi_write_png(path.c_str(), image->w, image->h, 3, rgb.data(), image->w * 3) != 0;
+}
+
+}  // namespace headless
+
+namespace device {
+
+bool StartSystem() {
+    state.virtualMillis = 0;
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return false;
+    // Allegro's bare system cannot name the program file, where the pictures are packed.
+    system_driver->get_executable_name = ProgramFileName;
+    return true;
+}
+
+void StopSystem() { allegro_exit(); }
+
+bool OpenDisplay(int& width, int& height) {
+    if (state.width < 64 || state.height < 48 || state.width > 8192 || state.height > 8192) return false;
+    width = state.width;
+    height = state.height;
+    return true;
+}
+
+void CloseDisplay() {}
+void Present(BITMAP*) {}
+void SetPointerVisible(bool) {}
+
+void Pump() {
+    state.virtualMillis += 1;
+    headless::RunScriptStep();
+}
+
+void Rest() {
+    headless::StopIfScriptDone();
+    state.virtualMillis += kRestMilliseconds;
+}
+
+void Sleep(int milliseconds) {
+    headless::RunScriptStep();
+    state.virtualMillis += milliseconds;
+}
+
+long long Millis() { return state.virtualMillis; }
+time_t Seconds() { return kVirtualEpoch + (time_t)(state.virtualMillis / 1000); }
+
+bool OpenSound() { return false; }
+void CloseSound() {}
+int StartVoice(SAMPLE*) { return -1; }
+bool VoiceFinished(int) { return true; }
+void StopVoice(int) {}
+
+}  // namespace device

@@ -1,0 +1,202 @@
+// input.cpp -- keyboard, mouse, mouse areas and the name entry's line reader. Backends post what
+// happened (PostKey, PostMouse, PostCloseRequest); every operation here first asks the backend to
+// do so (device::Pump) and, when nothing new came, lets the machine rest (device::Rest) so that
+// the quiz's polling loops do not burn a whole core.
+#include <cstring>
+#include <deque>
+
+#include "platform/device.h"
+#include "platform/internal.h"
+
+namespace {
+
+struct MouseArea {
+    int x1, y1, x2, y2;
+    bool alive;
+};
+
+struct InputState {
+    std::deque<int> keys;  // waiting key codes, oldest first
+    int mouseX = 0, mouseY = 0, buttons = 0;
+    bool clickLatched = false;  // a press happened since ClickMouse last answered 1
+    bool closeRequested = false;
+    bool somethingNew = false;  // an event arrived since the last poll
+    std::vector<MouseArea> areas;
+    int cursorX = 0, cursorY = 0;  // where ReadLn echoes
+};
+
+InputState input;
+
+constexpr size_t kKeyBufferSize = 64;
+constexpr int kReadLnMaxCharacters = 28;
+
+// Gathers input; a window close ends the program the way Escape does.
+void Poll() {
+    input.somethingNew = false;
+    device::Pump();
+    if (input.closeRequested) {
+        input.closeRequested = false;
+        throw ProgramExit{0, ""};
+    }
+    if (!input.somethingNew) device::Rest();
+}
+
+int ButtonCode(int buttons) {
+    if (buttons & 1) return 1;
+    if (buttons & 2) return 2;
+    return 0;
+}
+
+}  // namespace
+
+namespace plat {
+
+void PostKey(int code) {
+    if (input.keys.size() < kKeyBufferSize) input.keys.push_back(code);
+    input.somethingNew = true;
+}
+
+void PostMouse(int x, int y, int buttons) {
+    if (buttons & ~input.buttons) input.clickLatched = true;
+    if (x != input.mouseX || y != input.mouseY || buttons != input.buttons) input.somethingNew = true;
+    input.mouseX = x;
+    input.mouseY = y;
+    input.buttons = buttons;
+}
+
+void PostCloseRequest() {
+    input.closeRequested = true;
+    input.somethingNew = true;
+}
+
+void InputReset() { input = InputState{}; }
+
+bool InputPending() { return !input.keys.empty() || input.clickLatched; }
+
+}  // namespace plat
+
+// [SECTION] Mouse
+
+void InitMouse() {
+    input.areas.clear();
+    input.clickLatched = false;
+}
+
+void CloseMouse() { input.areas.clear(); }
+
+int DefineMouseArea(int x1, int y1, int x2, int y2) {
+    input.areas.push_back({x1, y1, x2, y2, true});
+    return (int)input.areas.size() - 1;
+}
+
+void DestroyMouseArea(int number) {
+    if (number < 0 || number >= (int)input.areas.size()) return;
+    input.areas[number].alive = false;
+    // The next area defined takes the freed number again, as the video's close cross expects.
+    while (!input.areas.empty() && !input.areas.back().alive) input.areas.pop_back();
+}
+
+int GetMouseArea() {
+    Poll();
+    for (size_t i = 0; i < input.areas.size(); ++i) {
+        const MouseArea& a = input.areas[i];
+        if (a.alive && input.mouseX >= a.x1 && input.mouseX <= a.x2 && input.mouseY >= a.y1 &&
+            input.mouseY <= a.y2)
+            return (int)i;
+    }
+    return -1;
+}
+
+int ClickMouse() {
+    Poll();
+    if (!input.clickLatched) return 0;
+    input.clickLatched = false;
+    return 1;
+}
+
+int GetMouseButton() {
+    Poll();
+    return ButtonCode(input.buttons);
+}
+
+int GetMouseX() { return input.mouseX; }
+int GetMouseY() { return input.mouseY; }
+
+void WaitClick() {
+    input.clickLatched = false;
+    while (!input.clickLatched) Poll();
+    input.clickLatched = false;
+    while (input.buttons != 0) Poll();
+}
+
+// [SECTION] Keys
+
+int KeyPressed() {
+    Poll();
+    return input.keys.empty() ? 0 : 1;
+}
+
+int GetKeyPressed() {
+    Poll();
+    if (input.keys.empty()) return 0;
+    int code = input.keys.front();
+    input.keys.pop_front();
+    return code;
+}
+
+int ReadKey() {
+    for (;;) {
+        Poll();
+        if (!input.keys.empty()) {
+            int code = input.keys.front();
+            input.keys.pop_front();
+            return code;
+        }
+    }
+}
+
+void ClearKeyBuf() {
+    Poll();
+    input.keys.clear();
+}
+
+// [SECTION] Line entry
+
+void MoveTo(int x, int y) {
+    input.cursorX = x;
+    input.cursorY = y;
+}
+
+// Echoes the line at the MoveTo position in the current colour and size, with a caret while it
+// is being typed. Stores Latin-1 bytes: a character beyond Latin-1 cannot be typed.
+void ReadLn(char* buffer) {
+    const int x = input.cursorX, y = input.cursorY;
+    const int height = TextHeight() + 2;
+    Bitmap* under = plat::frame ? GetImage(x, y, GetMaxX(), y + height) : nullptr;
+    char line[kReadLnMaxCharacters + 1] = {0};
+    int length = 0;
+    auto redraw = [&](bool caret) {
+        if (under) PutImage(under, x, y);
+        int width = plat::frame ? plat::DrawLatin1(plat::frame, x, y, line) : 0;
+        if (caret && plat::frame) plat::DrawLatin1(plat::frame, x + width, y, "_");
+        ShowScreen();
+    };
+    redraw(true);
+    for (;;) {
+        int code = ReadKey();
+        if (code == plat::KeyEnter || code == '\n') break;
+        if (code == plat::KeyBackspace) {
+            if (length > 0) line[--length] = 0;
+        } else if (((code >= 32 && code < 127) || (code >= 160 && code <= 255)) &&
+                   length < kReadLnMaxCharacters) {
+            line[length++] = (char)code;
+            line[length] = 0;
+        } else {
+            continue;
+        }
+        redraw(true);
+    }
+    redraw(false);
+    DestroyBitmap(under);
+    std::memcpy(buffer, line, (size_t)length + 1);
+}
