@@ -369,7 +369,7 @@ void SoundShutdown() {
 int PlaySnd(const char* path, int /*flags*/) {
     if (!path) return 1;
     auto& started = StartedSounds();
-    if (auto it = started.find(path); it != started.end()) return HasEnded(it->second) ? 1 : 0;
+    if (auto it = started.find(path); it != started.end()) started.erase(it);
 
     Started sound;
     const CachedSample* cached = nullptr;

@@ -1,18 +1,34 @@
 // device_allegro.cpp -- the real backend: the whole screen (or a 1024 x 768 window), keyboard,
 // mouse and sound card through Allegro, and the wall clock.
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/device.h"
 #include "platform/internal.h"
 
 namespace {
 
-volatile int closeButtonPressed = 0;
+std::atomic<int> closeButtonPressed{0};
 bool displayOpen = false;
 bool soundOpen = false;
 
 void OnCloseButton() { closeButtonPressed = 1; }
+
+// Presses seen by Allegro's input thread: a click quicker than our polling is still a click.
+std::atomic<int> buttonPresses{0};
+std::atomic<int> pressedButtons{0};
+
+void OnMouseEvent(int flags) {
+    if (flags & MOUSE_FLAG_LEFT_DOWN) pressedButtons |= 1;
+    if (flags & MOUSE_FLAG_RIGHT_DOWN) pressedButtons |= 2;
+    if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN)) ++buttonPresses;
+}
+
+int seenPresses = 0;
 
 // A poll that finds nothing waits this long: the dial still turns on time and a click is taken
 // within a frame, while an idle question costs next to no processor time.
@@ -27,6 +43,7 @@ bool StartSystem() {
     install_timer();
     install_keyboard();
     install_mouse();
+    mouse_callback = OnMouseEvent;
     set_close_button_callback(OnCloseButton);
     return true;
 }
@@ -85,6 +102,13 @@ void Pump() {
         else if (character > 0) plat::PostKey(character);
     }
     if (mouse_needs_poll()) poll_mouse();
+    if (buttonPresses != seenPresses) {
+        // Show the press first, so that it counts even when the button is already up again.
+        seenPresses = buttonPresses;
+        int pressed = pressedButtons.exchange(0);
+        plat::PostMouse(mouse_x, mouse_y, 0);
+        plat::PostMouse(mouse_x, mouse_y, pressed);
+    }
     plat::PostMouse(mouse_x, mouse_y, mouse_b);
 }
 
@@ -100,7 +124,18 @@ long long Millis() {
 time_t Seconds() { return time(nullptr); }
 
 bool OpenSound() {
+    // The sound libraries report a machine without a sound card at length on standard error;
+    // the quiz then simply runs silently, so keep their report out of the program's own output.
+    fflush(stderr);
+    int savedError = dup(2);
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, 2);
     soundOpen = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
+    if (savedError >= 0) {
+        dup2(savedError, 2);
+        close(savedError);
+    }
+    if (devNull >= 0) close(devNull);
     return soundOpen;
 }
 
