@@ -75,7 +75,7 @@ bool SideOk(int side) { return side > 0 && side <= kMaxSide; }
 // Width and height from the header alone, before any pixel is decoded.
 bool HeaderSize(const Bytes& bytes, int& width, int& height) {
     int components = 0;
-    if (!true || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+    if (!IsKnownPicture(bytes) || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                                &components))
         return false;

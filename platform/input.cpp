@@ -57,11 +57,15 @@ void PostKey(int code) {
 }
 
 void PostMouse(int x, int y, int buttons) {
-    if (buttons & ~input.buttons) input.clickLatched = true;
     if (x != input.mouseX || y != input.mouseY || buttons != input.buttons) input.somethingNew = true;
     input.mouseX = x;
     input.mouseY = y;
     input.buttons = buttons;
+}
+
+void PostPress() {
+    input.clickLatched = true;
+    input.somethingNew = true;
 }
 
 void PostCloseRequest() {

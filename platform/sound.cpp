@@ -106,9 +106,10 @@ bool DecodeWav(FILE* file, long long fileSize, plat::Pcm& out) {
 
     const size_t bytesPerSample = static_cast<size_t>(bits / 8);
     const size_t frameBytes = bytesPerSample * channels;
+    // A recording cut short, or one whose writer left the size at -1: play what is there.
     long long dataBytes = Le32(header + 4);
     const long long available = fileSize - std::ftell(file);
-    if (dataBytes == 0 || dataBytes > available) dataBytes = available;
+    if (dataBytes > available) dataBytes = available;
     const long long maxFrames = static_cast<long long>(out.rate) * kMaxSeconds;
     long long frames = dataBytes / static_cast<long long>(frameBytes);
     if (frames > maxFrames) frames = maxFrames;
@@ -369,7 +370,7 @@ void SoundShutdown() {
 int PlaySnd(const char* path, int /*flags*/) {
     if (!path) return 1;
     auto& started = StartedSounds();
-    if (auto it = started.find(path); it != started.end()) started.erase(it);
+    if (auto it = started.find(path); it != started.end()) return HasEnded(it->second) ? 1 : 0;
 
     Started sound;
     const CachedSample* cached = nullptr;

@@ -275,6 +275,13 @@ int Layout(BITMAP* target, int x, int y, const std::vector<Piece>& pieces) {
         const unsigned faceIndex = piece.style & (kItalic | kBold);
         const Glyph* glyph = GlyphFor(faceIndex, piece.code);
         if (!glyph) continue;
+        // An underlined run spans its characters' advances, not the kerning around it.
+        const bool underline = (piece.style & kUnderline) != 0;
+        if (underline != underlining) {
+            if (underlining) endUnderline();
+            underlineStart = pen;
+            underlining = underline;
+        }
         const FT_UInt index = glyph->index;
         if (faceIndex == previousFace && previousIndex && index) {
             FT_Face face = FaceFor(faceIndex);
@@ -282,12 +289,6 @@ int Layout(BITMAP* target, int x, int y, const std::vector<Piece>& pieces) {
             if (face && FT_HAS_KERNING(face) &&
                 FT_Get_Kerning(face, previousIndex, index, FT_KERNING_DEFAULT, &kerning) == 0)
                 pen += kerning.x;
-        }
-        const bool underline = (piece.style & kUnderline) != 0;
-        if (underline != underlining) {
-            if (underlining) endUnderline();
-            underlineStart = pen;
-            underlining = underline;
         }
         if (target && glyph->width > 0 && glyph->rows > 0) {
             const long long left = x + pixel(pen) + glyph->left;
@@ -392,7 +393,10 @@ int Draw(BITMAP* target, int x, int y, const char* text, bool utf8, bool markers
 void DrawCentred(int x, int y, const char* text, bool markers) {
     if (!plat::frame || !state.ready) return;
     const int width = Measure(text, state.utf8, markers);
-    Draw(plat::frame, x - width / 2, y - CurrentLine().height / 2, text, state.utf8, markers);
+    // Far off-screen points must not overflow: anything past these bounds draws nothing anyway.
+    const auto corner = [](long long value) { return (int)std::clamp<long long>(value, -(1LL << 30), 1LL << 30); };
+    Draw(plat::frame, corner((long long)x - width / 2), corner((long long)y - CurrentLine().height / 2), text,
+         state.utf8, markers);
 }
 
 void ReleaseFaces() {

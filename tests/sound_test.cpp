@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 // The committed recordings; tests/data/README.md tells how they were made.
 std::string DataFile(const char* name) {
-#ifdef ZORBI_TEST_DATA_DIR
-    return std::string(ZORBI_TEST_DATA_DIR) + "/" + name;
+#ifdef ZORBI_TEST_DATA
+    return std::string(ZORBI_TEST_DATA) + "/" + name;
 #else
     return (fs::path(__FILE__).parent_path() / "data" / name).string();
 #endif
@@ -236,12 +236,28 @@ TEST_F(SoundTest, DecodingStopsAtFifteenMinutes) {
     WavSpec spec;
     spec.bits = 8;
     spec.dataSize = 0xFFFFFFFF;
-    const std::string path = Write("long.wav", Wav(spec, {}));
-    fs::resize_file(path, fs::file_size(path) + 16 * 60 * 8000);
-    plat::Pcm pcm;
-    ASSERT_TRUE(plat::DecodeSoundFile(path.c_str(), pcm));
-    EXPECT_EQ(pcm.samples.size(), 15u * 60 * 8000);
-    EXPECT_EQ(pcm.DurationMs(), 15 * 60 * 1000);
+    const std::string wav = Write("long.wav", Wav(spec, {}));
+    fs::resize_file(wav, fs::file_size(wav) + 16 * 60 * 8000);
+
+    // The tone's frames repeated for over 15 minutes. Its first frame is left out: it holds the
+    // encoder's note of the length, which would end the decoding after half a second.
+    Bytes tone(fs::file_size(kMp3));
+    std::ifstream(kMp3, std::ios::binary).read(reinterpret_cast<char*>(tone.data()),
+                                               static_cast<std::streamsize>(tone.size()));
+    size_t second = 4;
+    while (second + 1 < tone.size() && !(tone[second] == 0xFF && (tone[second + 1] & 0xE0) == 0xE0)) ++second;
+    ASSERT_LT(second + 1, tone.size());
+    Bytes frames;
+    while (frames.size() < 6'000'000) frames.insert(frames.end(), tone.begin() + static_cast<long>(second), tone.end());
+    const std::string mp3 = Write("long.mp3", frames);
+
+    for (const std::string& path : {wav, mp3}) {
+        SCOPED_TRACE(path);
+        plat::Pcm pcm;
+        ASSERT_TRUE(plat::DecodeSoundFile(path.c_str(), pcm));
+        EXPECT_EQ(pcm.samples.size(), 15u * 60 * static_cast<size_t>(pcm.rate * pcm.channels));
+        EXPECT_EQ(pcm.DurationMs(), 15 * 60 * 1000);
+    }
 }
 
 TEST_F(SoundTest, CompressedFormatsDecodeToTheirLength) {

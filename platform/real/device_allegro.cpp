@@ -102,14 +102,16 @@ void Pump() {
         else if (character > 0) plat::PostKey(character);
     }
     if (mouse_needs_poll()) poll_mouse();
-    if (buttonPresses != seenPresses) {
-        // Show the press first, so that it counts even when the button is already up again.
-        seenPresses = buttonPresses;
+    int buttons = mouse_b;
+    const int presses = buttonPresses.load();
+    if (presses != seenPresses) {
+        seenPresses = presses;
+        plat::PostPress();
+        // A click quicker than our polling still shows its button down to this one poll.
         int pressed = pressedButtons.exchange(0);
-        plat::PostMouse(mouse_x, mouse_y, 0);
-        plat::PostMouse(mouse_x, mouse_y, pressed);
+        if (buttons == 0) buttons = pressed;
     }
-    plat::PostMouse(mouse_x, mouse_y, mouse_b);
+    plat::PostMouse(mouse_x, mouse_y, buttons);
 }
 
 void Rest() { std::this_thread::sleep_for(std::chrono::milliseconds(kRestMilliseconds)); }

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, driven like a pupil: both names typed, one answer
+# clicked, then Escape. Checks the exit status and the progress file.
+# Usage: e2e_xvfb.sh PROGRAM DEMO_DATA_FOLDER
+set -euo pipefail
+program=$(readlink -f "$1")
+demo=$(readlink -f "$2")
+work=$(mktemp -d)
+xvfb_pid=
+zorbi_pid=
+cleanup() {
+  [ -n "$zorbi_pid" ] && kill "$zorbi_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/zorbi.err" ] && sed "s/^/  zorbi: /" "$work/zorbi.err" >&2
+  exit 1
+}
+
+cp -r "$demo"/. "$work"/
+rm -f "$work"/InfosZorbi/joueurs/*.txt
+cd "$work"
+
+# A free display, chosen by the server itself.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+"$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
+zorbi_pid=$!
+window=$(timeout 20 xdotool search --sync --name "^Zorbi$" | head -n1) || fail "no window appeared: $(cat "$work/zorbi.err")"
+
+wait_for() { # seconds, then a condition
+  local limit=$1; shift
+  for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+progress() { ls "$work"/InfosZorbi/joueurs/*.txt 2>/dev/null | head -n1; }
+
+sleep 1
+xdotool type --delay 40 dupont
+xdotool key Return
+sleep 0.3
+xdotool type --delay 40 jean
+xdotool key Return
+wait_for 15 test -n "$(progress)" || fail "no progress file after the names"
+file=$(progress)
+[ "$(basename "$file")" = "DEMO_DUPONT_Jean.txt" ] || fail "progress file named $(basename "$file")"
+sleep 1
+
+# Answer box 1, in the middle of its box.
+xdotool mousemove 254 472 click 1  # the window fills the virtual screen from (0, 0)
+answered() { [ "$(sed -n 6p "$file")" != "9999" ]; }
+wait_for 15 answered || fail "the answer was not saved: $(cat "$file")"
+sleep 0.5
+xdotool key Escape
+wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "the program did not end after Escape"
+status=0
+wait "$zorbi_pid" || status=$?
+zorbi_pid=
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/zorbi.err")"
+
+mapfile -t lines < "$file"
+[ "${#lines[@]}" -eq 6 ] || fail "progress file has ${#lines[@]} lines"
+[ "${lines[0]}" = "DUPONT" ] && [ "${lines[1]}" = "Jean" ] && [ -z "${lines[2]}" ] || fail "names: ${lines[*]}"
+case "${lines[3]} ${lines[4]}" in
+  "01 00" | "00 01") ;;
+  *) fail "counters: ${lines[3]} ${lines[4]}" ;;
+esac
+[[ "${lines[5]}" =~ ^[0-9]{4}$ ]] || fail "time: ${lines[5]}"
+echo "end-to-end: names, one answer and Escape went through the real program (${lines[3]}/${lines[4]}, ${lines[5]} s)"
