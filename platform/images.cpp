@@ -140,7 +140,8 @@ int CountGifFramesAndFixDisposal(Bytes& bytes) {
             const unsigned char label = bytes[pos++];
             if (label == 0xF9 && pos + 1 < bytes.size() && bytes[pos] == 4) {
                 unsigned char& flags = bytes[pos + 1];
-                if (((flags >> 2) & 7) == 3) flags = static_cast<unsigned char>((flags & ~0x1C) | (2 << 2));
+                if (((flags >> 2) & 7) == 3)
+                    flags = static_cast<unsigned char>((flags & ~0x1C) | (2 << 2));
             }
             if (!SkipSubBlocks(bytes, pos)) break;
         } else if (block == 0x2C) {  // image descriptor
@@ -230,10 +231,12 @@ void TrimCache(const std::string& keep) {
         auto oldest = cache.end();
         for (auto it = cache.begin(); it != cache.end(); ++it) {
             pixels += it->second.pixels;
-            if (it->first != keep && (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse))
+            if (it->first != keep &&
+                (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
         }
-        if ((cache.size() <= kMaxCachedPaths && pixels <= kMaxCachedPixels) || oldest == cache.end())
+        if ((cache.size() <= kMaxCachedPaths && pixels <= kMaxCachedPixels) ||
+            oldest == cache.end())
             return;
         cache.erase(oldest);
     }
@@ -261,7 +264,9 @@ void ImagesShutdown() { GifCache().clear(); }
 
 }  // namespace plat
 
-Bitmap* GetDataIMG(const char* path, int /*flags*/) { return AsHandle(plat::LoadPictureFile(path)); }
+Bitmap* GetDataIMG(const char* path, int /*flags*/) {
+    return AsHandle(plat::LoadPictureFile(path));
+}
 
 void ShowPictureAdjust(const char* path, int x, int y, int width, int height) {
     OwnedBitmap picture(plat::LoadPictureFile(path));

@@ -119,7 +119,9 @@ bool DecodeWav(FILE* file, long long fileSize, plat::Pcm& out) {
     std::vector<unsigned char> raw(kBlockFrames * frameBytes);
     std::vector<int16_t> block(kBlockFrames * channels);
     while (frames > 0) {
-        const size_t wanted = frames < static_cast<long long>(kBlockFrames) ? static_cast<size_t>(frames) : kBlockFrames;
+        const size_t wanted = frames < static_cast<long long>(kBlockFrames)
+                                  ? static_cast<size_t>(frames)
+                                  : kBlockFrames;
         const size_t got = std::fread(raw.data(), frameBytes, wanted, file);
         const size_t count = got * channels;
         for (size_t i = 0; i < count; ++i) {
@@ -237,7 +239,8 @@ bool Decode(const char* path, plat::Pcm& out) {
         FilePtr file(std::fopen(path, "rb"), std::fclose);
         if (!file) return false;
         got = std::fread(magic, 1, sizeof magic, file.get());
-        if (got == 12 && std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WAVE", 4) == 0)
+        if (got == 12 && std::memcmp(magic, "RIFF", 4) == 0 &&
+            std::memcmp(magic + 8, "WAVE", 4) == 0)
             return DecodeWav(file.get(), static_cast<long long>(info.st_size), out);
     }
     if (got >= 4 && std::memcmp(magic, "OggS", 4) == 0) return DecodeVorbis(path, out);
@@ -297,7 +300,8 @@ void TrimSamples() {
         auto oldest = samples.end();
         for (auto it = samples.begin(); it != samples.end(); ++it) {
             bytes += it->second.bytes;
-            if (!InUse(it->first) && (oldest == samples.end() || it->second.lastUse < oldest->second.lastUse))
+            if (!InUse(it->first) &&
+                (oldest == samples.end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
         }
         if (bytes <= kMaxCachedBytes || oldest == samples.end()) return;

@@ -35,8 +35,15 @@ void WriteProgress(const char* contents) {
 std::string SafeFileNamePart(const char* typed) {
     std::string safe;
     for (const unsigned char* p = (const unsigned char*)typed; *p; ++p) {
-        bool unsafe = *p < 32 || *p == 127 || strchr("/\\:*?\"<>|", *p) != nullptr;
-        safe += unsafe ? '_' : (char)*p;
+        if (*p < 32 || (*p >= 127 && *p < 160) || strchr("/\\:*?\"<>|", *p) != nullptr) {
+            safe += '_';
+        } else if (*p >= 160) {
+            // An accented letter typed anyway: named in UTF-8, as the system's file names are.
+            safe += (char)(0xC0 | (*p >> 6));
+            safe += (char)(0x80 | (*p & 0x3F));
+        } else {
+            safe += (char)*p;
+        }
     }
     // ".." anywhere would climb out of the players' folder.
     for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at)) safe.replace(at, 2, "__");

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+#include "platform/platform.h"
 
 struct AnswerEntry {
     char line[3][50];  // the answer's text, up to three lines
@@ -40,7 +43,9 @@ void ParseQuestionText(const char* text, size_t length, int questionCount);
 void ParseQuestionLine(const char* line, size_t length, QuestionRecord& record);
 void ParseAnswerLine(const char* line, size_t length, AnswerEntry& answer);
 
-void ShuffleQuestions();
-void ShuffleAnswers();
+// Both draw with the platform's Random unless given another source of draws (0 to n - 1).
+using RandomDraw = std::function<int(int)>;
+void ShuffleQuestions(const RandomDraw& draw = Random);
+void ShuffleAnswers(const RandomDraw& draw = Random);
 // Exchanges two texts of at most 255 characters.
 void SwapText(char* a, char* b);

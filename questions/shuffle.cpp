@@ -35,25 +35,25 @@ void SwapRecords(QuestionRecord& a, QuestionRecord& b) {
 
 }  // namespace
 
-void ShuffleQuestions() {
+void ShuffleQuestions(const RandomDraw& draw) {
     const int count = gameConfig.questionCount;
     // With a single question there is no second record to exchange it with.
     if (count <= 1) return;
     for (int exchanges = 0; exchanges < 4 * count; ++exchanges) {
-        int a = Random(count);
-        int b = Random(count);
-        while (b == a) b = Random(count);
+        int a = draw(count);
+        int b = draw(count);
+        while (b == a) b = draw(count);
         SwapRecords(questionBank[a], questionBank[b]);
     }
 }
 
-void ShuffleAnswers() {
+void ShuffleAnswers(const RandomDraw& draw) {
     for (int n = 0; n < gameConfig.questionCount && n < kBankSize; ++n) {
         QuestionRecord& record = questionBank[n];
         int order[4] = {1, 2, 3, 4};  // entry k names the old answer that becomes answer k
-        for (int draw = 0; draw < 10; ++draw) {
-            int i = Random(4);
-            int j = Random(4);
+        for (int exchange = 0; exchange < 10; ++exchange) {
+            int i = draw(4);
+            int j = draw(4);
             std::swap(order[i], order[j]);
         }
         AnswerEntry before[4];

@@ -22,7 +22,8 @@ constexpr unsigned kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen
 
 void Collect(void* context, void* data, int size) {
     auto* out = static_cast<Bytes*>(context);
-    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    out->insert(out->end(), static_cast<unsigned char*>(data),
+                static_cast<unsigned char*>(data) + size);
 }
 
 // Pixels given as 0xRRGGBB (opaque) or, for PNG, 0xAARRGGBB with `alpha` set.
@@ -40,7 +41,8 @@ Bytes ToComponents(const std::vector<uint32_t>& pixels, int components) {
 Bytes Png(int w, int h, const std::vector<uint32_t>& pixels, bool alpha = false) {
     Bytes out;
     const int components = alpha ? 4 : 3;
-    stbi_write_png_to_func(Collect, &out, w, h, components, ToComponents(pixels, components).data(), w * components);
+    stbi_write_png_to_func(Collect, &out, w, h, components, ToComponents(pixels, components).data(),
+                           w * components);
     return out;
 }
 
@@ -124,7 +126,8 @@ Bytes Gif(int width, int height, const std::vector<GifFrame>& frames) {
         for (size_t i = 0; i < packed.size(); i += 255) {
             const size_t n = std::min<size_t>(255, packed.size() - i);
             out.push_back(static_cast<unsigned char>(n));
-            out.insert(out.end(), packed.begin() + static_cast<long>(i), packed.begin() + static_cast<long>(i + n));
+            out.insert(out.end(), packed.begin() + static_cast<long>(i),
+                       packed.begin() + static_cast<long>(i + n));
         }
         out.push_back(0);
     }
@@ -170,8 +173,9 @@ protected:
     }
     std::string Write(const std::string& name, const Bytes& bytes) {
         const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     // Lets virtual time run until `t` ms after `origin`.
@@ -195,7 +199,8 @@ TEST_F(ImagesTest, EachFormatDecodesWithItsSizeAndColoursTheRightWayUp) {
     const Case cases[] = {
         {"bands.png", Png(5, 4, TwoBands(5, 4, kRed, kBlue)), 5, 4, kRed, kBlue, 0},
         {"bands.bmp", Bmp(3, 2, TwoBands(3, 2, kGreen, kYellow)), 3, 2, kGreen, kYellow, 0},
-        {"bands.jpg", Jpg(16, 16, TwoBands(16, 16, 0xC83232, 0x3264C8)), 16, 16, 0xC83232, 0x3264C8, 12},
+        {"bands.jpg", Jpg(16, 16, TwoBands(16, 16, 0xC83232, 0x3264C8)), 16, 16, 0xC83232, 0x3264C8,
+         12},
         {"bands.gif", Gif(6, 4, {gif}), 6, 4, kGreen, kBlue, 0},
     };
     for (const Case& c : cases) {
@@ -205,7 +210,8 @@ TEST_F(ImagesTest, EachFormatDecodesWithItsSizeAndColoursTheRightWayUp) {
         EXPECT_EQ(bitmap_color_depth(picture), 32);
         EXPECT_EQ(picture->w, c.width);
         EXPECT_EQ(picture->h, c.height);
-        EXPECT_TRUE(Near(PixelOf(picture, 0, 0), c.topLeft, c.tolerance)) << std::hex << PixelOf(picture, 0, 0);
+        EXPECT_TRUE(Near(PixelOf(picture, 0, 0), c.topLeft, c.tolerance))
+            << std::hex << PixelOf(picture, 0, 0);
         EXPECT_TRUE(Near(PixelOf(picture, c.width - 1, c.height - 1), c.bottomRight, c.tolerance))
             << std::hex << PixelOf(picture, c.width - 1, c.height - 1);
         destroy_bitmap(picture);
@@ -239,7 +245,8 @@ TEST_F(ImagesTest, SizeLimitsAreCheckedBeforeDecoding) {
     // A PNG header alone claiming a huge picture: only the header can be looked at.
     Bytes hugeHeader = Png(1, 1, {kRed});
     hugeHeader.resize(33);
-    hugeHeader[16] = 0x00, hugeHeader[17] = 0x01, hugeHeader[18] = 0x86, hugeHeader[19] = 0xA0;  // 100000 wide
+    hugeHeader[16] = 0x00, hugeHeader[17] = 0x01, hugeHeader[18] = 0x86,
+    hugeHeader[19] = 0xA0;  // 100000 wide
     hugeHeader[20] = 0x00, hugeHeader[21] = 0x01, hugeHeader[22] = 0x86, hugeHeader[23] = 0xA0;
 
     struct Case {
@@ -259,7 +266,8 @@ TEST_F(ImagesTest, SizeLimitsAreCheckedBeforeDecoding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.name, c.bytes);
-        if (c.padTo) fs::resize_file(path, static_cast<uintmax_t>(c.padTo));  // sparse: no disk used
+        if (c.padTo)
+            fs::resize_file(path, static_cast<uintmax_t>(c.padTo));  // sparse: no disk used
         BITMAP* picture = plat::LoadPictureFile(path.c_str());
         EXPECT_EQ(picture != nullptr, c.accepted);
         if (picture) destroy_bitmap(picture);
@@ -313,10 +321,10 @@ TEST_F(ImagesTest, ShowPictureAdjustStretchesIntoTheRectangleOnly) {
         unsigned colour;
     };
     const Probe probes[] = {
-        {100, 50, kRed},   {110, 55, kRed},   {130, 55, kGreen}, {139, 50, kGreen},
-        {110, 65, kBlue},  {100, 69, kBlue},  {130, 65, kYellow}, {139, 69, kYellow},
-        {99, 50, kBlack},  {140, 50, kBlack}, {100, 49, kBlack}, {139, 70, kBlack},
-        {99, 69, kBlack},  {140, 69, kBlack},
+        {100, 50, kRed},  {110, 55, kRed},   {130, 55, kGreen},  {139, 50, kGreen},
+        {110, 65, kBlue}, {100, 69, kBlue},  {130, 65, kYellow}, {139, 69, kYellow},
+        {99, 50, kBlack}, {140, 50, kBlack}, {100, 49, kBlack},  {139, 70, kBlack},
+        {99, 69, kBlack}, {140, 69, kBlack},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(FramePixel(p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
@@ -324,8 +332,9 @@ TEST_F(ImagesTest, ShowPictureAdjustStretchesIntoTheRectangleOnly) {
 
 TEST_F(ImagesTest, AnimatedGifFollowsTheClockAndLoops) {
     // Delays of 0 and 1 cs are shown as 100 ms; 2 cs is kept. The frames end at 100, 200, 300, 320.
-    const std::string path =
-        Write("anim.gif", Gif(4, 4, {Solid(4, 4, 0, 10), Solid(4, 4, 1, 0), Solid(4, 4, 2, 1), Solid(4, 4, 3, 2)}));
+    const std::string path = Write(
+        "anim.gif",
+        Gif(4, 4, {Solid(4, 4, 0, 10), Solid(4, 4, 1, 0), Solid(4, 4, 2, 1), Solid(4, 4, 3, 2)}));
     int state = -1;
     const long long origin = ClockMillis();
     ShowGIFAdjust(path.c_str(), 0, 0, 8, 8, &state);
@@ -338,7 +347,7 @@ TEST_F(ImagesTest, AnimatedGifFollowsTheClockAndLoops) {
         unsigned colour;
     };
     const Step steps[] = {
-        {99, 0, kRed},    {100, 1, kGreen}, {199, 1, kGreen},  {200, 2, kBlue},
+        {99, 0, kRed},    {100, 1, kGreen},  {199, 1, kGreen},  {200, 2, kBlue},
         {299, 2, kBlue},  {300, 3, kYellow}, {319, 3, kYellow}, {320, 0, kRed},
         {420, 1, kGreen}, {3350, 1, kGreen}, {3499, 2, kBlue},  {3500, 3, kYellow},
     };
@@ -401,14 +410,16 @@ TEST_F(ImagesTest, RestoreToPreviousDisposalOnALargeCanvas) {
         RunUntil(origin, 100 * i);
         ShowGIFAdjust(path.c_str(), 0, 0, 256, 256, &state);
         EXPECT_EQ(state, i);
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(FramePixel(x, 0), expected[i][x]) << "frame " << i << ", x " << x;
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(FramePixel(x, 0), expected[i][x]) << "frame " << i << ", x " << x;
     }
 }
 
 TEST_F(ImagesTest, AnimationTooLargeToKeepShowsItsFirstFrame) {
     // 17 frames of 2048 x 2048 is over 64 million pixels, though each frame draws a single one.
     std::vector<GifFrame> frames;
-    for (int i = 0; i < 17; ++i) frames.push_back(Solid(1, 1, static_cast<uint8_t>(i % 2 == 0 ? 2 : 1), 10));
+    for (int i = 0; i < 17; ++i)
+        frames.push_back(Solid(1, 1, static_cast<uint8_t>(i % 2 == 0 ? 2 : 1), 10));
     const std::string path = Write("long.gif", Gif(2048, 2048, frames));
     int state = -1;
     ShowGIFAdjust(path.c_str(), 0, 0, 2048, 2048, &state);

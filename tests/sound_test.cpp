@@ -26,7 +26,7 @@ std::string DataFile(const char* name) {
     return (fs::path(__FILE__).parent_path() / "data" / name).string();
 #endif
 }
-const std::string kMp3 = DataFile("tone_500ms_stereo.mp3");  // 16000 Hz, stereo
+const std::string kMp3 = DataFile("tone_500ms_stereo.mp3");      // 16000 Hz, stereo
 const std::string kOgg = DataFile("tone_500ms_right_of_3.ogg");  // 8000 Hz; left, centre silent
 
 void Put16(Bytes& out, uint32_t v) {
@@ -37,7 +37,9 @@ void Put32(Bytes& out, uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
-void PutTag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(Bytes& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
+}
 
 struct WavSpec {
     unsigned tag = 1;  // PCM
@@ -75,13 +77,14 @@ Bytes Wav(const WavSpec& spec, const Bytes& data) {
             Put16(body, spec.bits);
             Put32(body, 0);
             Put16(body, spec.tag);  // the subformat GUID starts with the format tag
-            body.insert(body.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38,
-                                     0x9B, 0x71});
+            body.insert(body.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
+                                     0x00, 0x38, 0x9B, 0x71});
         }
     }
     if (spec.writeData) {
         PutTag(body, "data");
-        Put32(body, static_cast<uint32_t>(spec.dataSize >= 0 ? spec.dataSize : static_cast<long long>(data.size())));
+        Put32(body, static_cast<uint32_t>(
+                        spec.dataSize >= 0 ? spec.dataSize : static_cast<long long>(data.size())));
         body.insert(body.end(), data.begin(), data.end());
     }
     Bytes out;
@@ -103,7 +106,8 @@ Bytes SilenceWav(int ms) { return Wav({}, Bytes(static_cast<size_t>(ms) * 8 * 2,
 double Rms(const plat::Pcm& pcm, int channel) {
     double sum = 0;
     size_t n = 0;
-    for (size_t i = channel; i < pcm.samples.size(); i += pcm.channels, ++n) sum += double(pcm.samples[i]) * pcm.samples[i];
+    for (size_t i = channel; i < pcm.samples.size(); i += pcm.channels, ++n)
+        sum += double(pcm.samples[i]) * pcm.samples[i];
     return n ? std::sqrt(sum / n) : 0;
 }
 
@@ -122,8 +126,9 @@ protected:
     }
     std::string Write(const std::string& name, const Bytes& bytes) {
         const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     std::string Copy(const std::string& from, const std::string& name) {
@@ -166,10 +171,19 @@ TEST_F(SoundTest, WavSampleFormatsAndLayouts) {
     };
     const Case cases[] = {
         {"8-bit mono", mono8, {0xC0, 0x40, 0x80, 0xFF}, 8000, 1, {16384, -16384, 0, 32512}},
-        {"16-bit stereo", stereo16, Samples16({1000, -1000, 32767, -32768}), 22050, 2, {1000, -1000, 32767, -32768}},
+        {"16-bit stereo",
+         stereo16,
+         Samples16({1000, -1000, 32767, -32768}),
+         22050,
+         2,
+         {1000, -1000, 32767, -32768}},
         {"24-bit mono", mono24, {0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF}, 44100, 1, {0x1234, -1}},
         // Front left and right, then two more: those go to both sides at half weight.
-        {"4 channels", quad, Samples16({1000, 2000, 400, 400, -32768, -32768, -32768, -32768}), 8000, 2,
+        {"4 channels",
+         quad,
+         Samples16({1000, 2000, 400, 400, -32768, -32768, -32768, -32768}),
+         8000,
+         2,
          {700, 1200, -32768, -32768}},
         {"extensible, odd chunk first", extensible, Samples16({-5, 7}), 8000, 1, {-5, 7}},
         {"unsized data", unsized, Samples16({1, 2, 3}), 8000, 1, {1, 2, 3}},
@@ -242,13 +256,17 @@ TEST_F(SoundTest, DecodingStopsAtFifteenMinutes) {
     // The tone's frames repeated for over 15 minutes. Its first frame is left out: it holds the
     // encoder's note of the length, which would end the decoding after half a second.
     Bytes tone(fs::file_size(kMp3));
-    std::ifstream(kMp3, std::ios::binary).read(reinterpret_cast<char*>(tone.data()),
-                                               static_cast<std::streamsize>(tone.size()));
+    std::ifstream(kMp3, std::ios::binary)
+        .read(reinterpret_cast<char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
+    // The next frame header is the first one's, but for the padding bit.
     size_t second = 4;
-    while (second + 1 < tone.size() && !(tone[second] == 0xFF && (tone[second + 1] & 0xE0) == 0xE0)) ++second;
-    ASSERT_LT(second + 1, tone.size());
+    while (second + 2 < tone.size() && !(tone[second] == tone[0] && tone[second + 1] == tone[1] &&
+                                         (tone[second + 2] | 2) == (tone[2] | 2)))
+        ++second;
+    ASSERT_LT(second + 2, tone.size());
     Bytes frames;
-    while (frames.size() < 6'000'000) frames.insert(frames.end(), tone.begin() + static_cast<long>(second), tone.end());
+    while (frames.size() < 6'000'000)
+        frames.insert(frames.end(), tone.begin() + static_cast<long>(second), tone.end());
     const std::string mp3 = Write("long.mp3", frames);
 
     for (const std::string& path : {wav, mp3}) {
@@ -326,10 +344,12 @@ TEST_F(SoundTest, FilesThatAreNotSoundFail) {
 TEST_F(SoundTest, CutCompressedFilesKeepWhatCameBeforeTheCut) {
     for (const std::string& source : {kMp3, kOgg}) {
         Bytes whole(fs::file_size(source));
-        std::ifstream(source, std::ios::binary).read(reinterpret_cast<char*>(whole.data()),
-                                                     static_cast<std::streamsize>(whole.size()));
+        std::ifstream(source, std::ios::binary)
+            .read(reinterpret_cast<char*>(whole.data()),
+                  static_cast<std::streamsize>(whole.size()));
         const long long full = DurationOf(source);
-        for (size_t keep : {whole.size() / 4, whole.size() / 2, whole.size() * 3 / 4, whole.size() - 1}) {
+        for (size_t keep :
+             {whole.size() / 4, whole.size() / 2, whole.size() * 3 / 4, whole.size() - 1}) {
             SCOPED_TRACE(source + ", first " + std::to_string(keep) + " bytes");
             const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(keep));
             const long long length = DurationOf(Write("cut", cut));

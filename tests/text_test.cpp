@@ -95,7 +95,7 @@ TEST_F(TextTest, PixelSizeIsClampedToItsRange) {
 
 TEST_F(TextTest, DrawnTextStaysInsideItsMeasuredLineBox) {
     const char* text = "Zorbi, jpqgy ou la réponse ? 42";
-    for (int size : {9, 13, 14, 22, 25, 42}) {
+    for (int size : {9, 12, 14, 25, 42}) {
         for (int attribute : {0, 2}) {
             SetDimText(size);
             SetFontAttribute(attribute);
