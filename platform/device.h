@@ -21,8 +21,10 @@ void Present(BITMAP* image);
 // The mouse pointer is drawn over the presented image only while shown.
 void SetPointerVisible(bool visible);
 
-// Collects pending keyboard and mouse input and posts it (internal.h). Called by every poll.
-void Pump();
+// Collects pending keyboard and mouse input and posts it (internal.h). Called by every poll,
+// with `forInput` false when the caller only empties the key buffer: the headless backend then
+// plays no new command of its script, since the program is not asking for input.
+void Pump(bool forInput = true);
 // A poll found nothing pending: the real backend sleeps a few milliseconds, the headless one
 // lets a few virtual milliseconds pass.
 void Rest();

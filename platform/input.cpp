@@ -160,7 +160,7 @@ int ReadKey() {
 }
 
 void ClearKeyBuf() {
-    Poll();
+    device::Pump(false);
     input.keys.clear();
 }
 

@@ -53,7 +53,7 @@ std::vector<unsigned> Drawn(Draw draw) {
 }
 
 // A frame small enough to scan pixel by pixel many times.
-class SmallFrameTest : public HeadlessTest {
+class TextSmallFrame : public HeadlessTest {
 protected:
     void SetUp() override {
         StartHeadlessPlatform(320, 120);
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-class TextTest : public HeadlessTest {
+class TextOnFrame : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
@@ -71,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(TextTest, LineHeightRoundsTheFontsLineSpacingUp) {
+TEST_F(TextOnFrame, LineHeightRoundsTheFontsLineSpacingUp) {
     struct Case {
         int size, height;
     };
@@ -81,7 +81,7 @@ TEST_F(TextTest, LineHeightRoundsTheFontsLineSpacingUp) {
     }
 }
 
-TEST_F(TextTest, PixelSizeIsClampedToItsRange) {
+TEST_F(TextOnFrame, PixelSizeIsClampedToItsRange) {
     struct Case {
         int asked, used;
     };
@@ -93,7 +93,7 @@ TEST_F(TextTest, PixelSizeIsClampedToItsRange) {
     }
 }
 
-TEST_F(TextTest, DrawnTextStaysInsideItsMeasuredLineBox) {
+TEST_F(TextOnFrame, DrawnTextStaysInsideItsMeasuredLineBox) {
     const char* text = "Zorbi, jpqgy ou la réponse ? 42";
     for (int size : {9, 12, 14, 25, 42}) {
         for (int attribute : {0, 2}) {
@@ -116,7 +116,7 @@ TEST_F(TextTest, DrawnTextStaysInsideItsMeasuredLineBox) {
     }
 }
 
-TEST_F(SmallFrameTest, ChangingSizeDrawsTheNewSize) {
+TEST_F(TextSmallFrame, ChangingSizeDrawsTheNewSize) {
     auto at = [](int size) {
         return Drawn([&] {
             SetDimText(size);
@@ -130,7 +130,7 @@ TEST_F(SmallFrameTest, ChangingSizeDrawsTheNewSize) {
     EXPECT_TRUE(at(40) == fresh);
 }
 
-TEST_F(TextTest, CenteredTextIsCenteredOnThePoint) {
+TEST_F(TextOnFrame, CenteredTextIsCenteredOnThePoint) {
     SetDimText(32);
     const char* text = "Réponse B";
     const int x = 500, y = 300;
@@ -143,7 +143,7 @@ TEST_F(TextTest, CenteredTextIsCenteredOnThePoint) {
     EXPECT_LT(lit.bottom, y - TextHeight() / 2 + TextHeight());
 }
 
-TEST_F(SmallFrameTest, MarkersDrawTheSameAsTheAttribute) {
+TEST_F(TextSmallFrame, MarkersDrawTheSameAsTheAttribute) {
     struct Case {
         int attribute;  // persistent, under both drawings
         const char* marked;
@@ -168,7 +168,42 @@ TEST_F(SmallFrameTest, MarkersDrawTheSameAsTheAttribute) {
     }
 }
 
-TEST_F(SmallFrameTest, BoldMarkersMakeTheLineWider) {
+TEST_F(TextSmallFrame, MarkedRunsAreLaidEndToEnd) {
+    struct Run {
+        int attribute;
+        const char* text;
+    };
+    struct Case {
+        const char* marked;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"#iVeuillez #...", {{1, "Veuillez "}, {0, "..."}}},
+        {"a#bB#iC#d", {{0, "a"}, {2, "B"}, {3, "C"}, {0, "d"}}},  // a marker inside a run adds to it
+        {"#iA##bB#", {{1, "A"}, {2, "B"}}},
+    };
+    SetDimText(26);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marked);
+        int width = 0;
+        for (const Run& run : c.runs) {
+            SetFontAttribute(run.attribute);
+            width += OutTextLength(run.text);
+        }
+        const auto expected = Drawn([&] {
+            int x = 160 - width / 2;
+            for (const Run& run : c.runs) {
+                SetFontAttribute(run.attribute);
+                TextXY(x, 60 - TextHeight() / 2, run.text);
+                x += OutTextLength(run.text);
+            }
+        });
+        SetFontAttribute(0);
+        EXPECT_TRUE(Drawn([&] { OutCenterTextXY(160, 60, c.marked); }) == expected);
+    }
+}
+
+TEST_F(TextSmallFrame, BoldMarkersMakeTheLineWider) {
     SetDimText(30);
     Clear();
     OutCenterTextXY(160, 60, "#bAB#");
@@ -179,7 +214,7 @@ TEST_F(SmallFrameTest, BoldMarkersMakeTheLineWider) {
     EXPECT_GT(bold.Width(), plain.Width());
 }
 
-TEST_F(SmallFrameTest, HashThatOpensNothingIsDrawnAsText) {
+TEST_F(TextSmallFrame, HashThatOpensNothingIsDrawnAsText) {
     SetDimText(24);
     for (const char* text : {"N#5", "AB#", "#", "#xA", "C# #d"}) {
         SCOPED_TRACE(text);
@@ -190,7 +225,7 @@ TEST_F(SmallFrameTest, HashThatOpensNothingIsDrawnAsText) {
     }
 }
 
-TEST_F(SmallFrameTest, OnlyTheMarkedCallReadsMarkers) {
+TEST_F(TextSmallFrame, OnlyTheMarkedCallReadsMarkers) {
     SetDimText(24);
     EXPECT_EQ(OutTextLength("#bAB#"), OutTextLength("#bAB") + OutTextLength("#"));
     const auto bold = Drawn([] {
@@ -201,7 +236,7 @@ TEST_F(SmallFrameTest, OnlyTheMarkedCallReadsMarkers) {
     EXPECT_FALSE(Drawn([] { TextXY(10, 10, "#bAB#"); }) == bold);
 }
 
-TEST_F(SmallFrameTest, UnderlineIsASolidBandUnderItsRunOnly) {
+TEST_F(TextSmallFrame, UnderlineIsASolidBandUnderItsRunOnly) {
     struct Case {
         const char* marked;
         const char* plain;
@@ -210,7 +245,7 @@ TEST_F(SmallFrameTest, UnderlineIsASolidBandUnderItsRunOnly) {
     };
     const Case cases[] = {
         {"#uX#", "X", "", "X"},
-        {"le #umot# juste", "le mot juste", "le ", "le mot"},
+        {"le #umot# final", "le mot final", "le ", "le mot"},
     };
     SetDimText(28);
     for (const Case& c : cases) {
@@ -237,7 +272,9 @@ TEST_F(SmallFrameTest, UnderlineIsASolidBandUnderItsRunOnly) {
         ASSERT_FALSE(band.Empty());
         EXPECT_EQ(band.left, left + OutTextLength(c.before));
         EXPECT_EQ(band.right, left + OutTextLength(c.through) - 1);
-        EXPECT_GT(band.top, ink.bottom - 8);  // under the baseline, not through the letters
+        // Just under the letters (none of them descends), not through them.
+        EXPECT_GT(band.top, ink.bottom);
+        EXPECT_LE(band.top, ink.bottom + 4);
         EXPECT_LE(band.bottom - band.top + 1, 3);
         EXPECT_LT(band.bottom, top + TextHeight());
         for (int y = band.top; y <= band.bottom; ++y)
@@ -248,7 +285,7 @@ TEST_F(SmallFrameTest, UnderlineIsASolidBandUnderItsRunOnly) {
     }
 }
 
-TEST_F(SmallFrameTest, AccentedLetterIsTheSameInBothFormats) {
+TEST_F(TextSmallFrame, AccentedLetterIsTheSameInBothFormats) {
     SetDimText(30);
     SetUFormat("ASC8");
     const auto latin1 = Drawn([] { TextXY(20, 20, "\xE9t\xE9"); });
@@ -258,7 +295,7 @@ TEST_F(SmallFrameTest, AccentedLetterIsTheSameInBothFormats) {
     EXPECT_TRUE(Drawn([] { TextXY(20, 20, "\xE9t\xE9"); }) == latin1);
 }
 
-TEST_F(SmallFrameTest, InvalidUtf8MeasuresAsItsLatin1Bytes) {
+TEST_F(TextSmallFrame, InvalidUtf8MeasuresAsItsLatin1Bytes) {
     const char* invalid[] = {
         "\xC0\xAF",          // overlong
         "\xED\xA0\x80",      // surrogate
@@ -281,7 +318,7 @@ TEST_F(SmallFrameTest, InvalidUtf8MeasuresAsItsLatin1Bytes) {
     EXPECT_LT(euro, OutTextLength("\xE2\x82\xAC"));  // one character, not three
 }
 
-TEST_F(SmallFrameTest, UnknownFormatKeepsTheCurrentOne) {
+TEST_F(TextSmallFrame, UnknownFormatKeepsTheCurrentOne) {
     SetDimText(20);
     SetUFormat("UTF8");
     const int utf8 = OutTextLength("\xC3\xA9");
@@ -290,7 +327,7 @@ TEST_F(SmallFrameTest, UnknownFormatKeepsTheCurrentOne) {
     EXPECT_EQ(OutTextLength("\xC3\xA9"), utf8);
 }
 
-TEST_F(SmallFrameTest, EveryLatin1CharacterHasItsOwnGlyph) {
+TEST_F(TextSmallFrame, EveryLatin1CharacterHasItsOwnGlyph) {
     SetDimText(24);
     SetUFormat("UTF8");
     const auto missing = Drawn([] { TextXY(20, 20, "\xEF\xBF\xBF"); });  // U+FFFF: no glyph in any font
@@ -305,7 +342,7 @@ TEST_F(SmallFrameTest, EveryLatin1CharacterHasItsOwnGlyph) {
     }
 }
 
-TEST_F(SmallFrameTest, Latin1CallsIgnoreTheFormat) {
+TEST_F(TextSmallFrame, Latin1CallsIgnoreTheFormat) {
     SetDimText(20);
     SetUFormat("ASC8");
     const int twoCharacters = OutTextLength("\xC3\xA9");
@@ -317,7 +354,7 @@ TEST_F(SmallFrameTest, Latin1CallsIgnoreTheFormat) {
     EXPECT_EQ(returned, twoCharacters);
 }
 
-TEST_F(SmallFrameTest, GlyphsBlendTheColourOverWhatIsThere) {
+TEST_F(TextSmallFrame, GlyphsBlendTheColourOverWhatIsThere) {
     SetDimText(40);
     SetColorRGB(0, 0, 170);
     DrawRectFill(0, 0, GetMaxX(), GetMaxY());
@@ -336,7 +373,7 @@ TEST_F(SmallFrameTest, GlyphsBlendTheColourOverWhatIsThere) {
     EXPECT_TRUE(partial);  // anti-aliased edges
 }
 
-TEST_F(SmallFrameTest, AttributePersistsUntilChanged) {
+TEST_F(TextSmallFrame, AttributePersistsUntilChanged) {
     SetDimText(24);
     const int regular = OutTextLength("Question");
     SetFontAttribute(2);
@@ -356,16 +393,18 @@ TEST(TextPresets, GrowWithThePresetAndScaleWithTheFrameHeight) {
     for (Case c : {Case{1024, 768, 26, 14}, Case{1920, 1200, 40, 21}, Case{320, 200, 6, 6}}) {
         StartHeadlessPlatform(c.width, c.height);
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        auto heightOf = [](int size) {
+        // A long line tells neighbouring sizes apart where the line height may not.
+        auto measure = [] { return OutTextLength("Quelle est la capitale de la France ? 0123456789"); };
+        auto measureAt = [&](int size) {
             SetDimText(size);
-            return TextHeight();
+            return measure();
         };
         DimText(3);
-        EXPECT_EQ(TextHeight(), heightOf(c.preset3));
+        EXPECT_EQ(measure(), measureAt(c.preset3));
         DimText(0);
-        EXPECT_EQ(TextHeight(), heightOf(c.preset0));
+        EXPECT_EQ(measure(), measureAt(c.preset0));
         DimText(-2);
-        EXPECT_EQ(TextHeight(), heightOf(c.preset0));
+        EXPECT_EQ(measure(), measureAt(c.preset0));
         if (c.height >= 768) {
             int previous = 0;
             for (int preset = 0; preset <= 5; ++preset) {
@@ -380,7 +419,7 @@ TEST(TextPresets, GrowWithThePresetAndScaleWithTheFrameHeight) {
     }
 }
 
-TEST_F(SmallFrameTest, TextOffTheEdgesIsClippedNotWritten) {
+TEST_F(TextSmallFrame, TextOffTheEdgesIsClippedNotWritten) {
     struct Case {
         int x, y, size;
     };
@@ -398,7 +437,7 @@ TEST_F(SmallFrameTest, TextOffTheEdgesIsClippedNotWritten) {
     SUCCEED();  // the sanitizer build checks the writes
 }
 
-TEST_F(SmallFrameTest, DrawingHonoursTheClipRectangle) {
+TEST_F(TextSmallFrame, DrawingHonoursTheClipRectangle) {
     SetDimText(60);
     set_clip_rect(plat::frame, 100, 30, 179, 69);
     TextXY(60, 10, "#uMMMM");
@@ -412,7 +451,7 @@ TEST_F(SmallFrameTest, DrawingHonoursTheClipRectangle) {
     EXPECT_LE(lit.bottom, 69);
 }
 
-TEST_F(SmallFrameTest, RedrawingAfterTheCacheEmptiesLooksTheSame) {
+TEST_F(TextSmallFrame, RedrawingAfterTheCacheEmptiesLooksTheSame) {
     SetDimText(22);
     const auto before = Drawn([] { OutCenterTextXY(160, 60, "#bZorbi# é"); });
     // Enough different glyphs to pass the cache's bounds several times.
@@ -435,7 +474,7 @@ TEST_F(SmallFrameTest, RedrawingAfterTheCacheEmptiesLooksTheSame) {
     EXPECT_TRUE(Drawn([] { OutCenterTextXY(160, 60, "#bZorbi# é"); }) == before);
 }
 
-TEST_F(TextTest, WithoutFontsTextDoesNothingAndMeasuresNothing) {
+TEST_F(TextOnFrame, WithoutFontsTextDoesNothingAndMeasuresNothing) {
     plat::TextShutdown();
     SetDimText(20);
     EXPECT_EQ(TextHeight(), 0);

@@ -84,9 +84,9 @@ void CloseDisplay() {}
 void Present(BITMAP*) {}
 void SetPointerVisible(bool) {}
 
-void Pump() {
+void Pump(bool forInput) {
     state.virtualMillis += 1;
-    headless::RunScriptStep();
+    if (forInput) headless::RunScriptStep();
 }
 
 void Rest() {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kClickHoldMilliseconds = 50;
 constexpr long long kUntakenInputGraceMilliseconds = 10000;
+constexpr long long kTakeInputMilliseconds = 1000;
 
 struct Player {
     std::vector<headless::Command> commands;
@@ -23,6 +24,7 @@ struct Player {
     bool running = false;           // a command is still in progress
     long long until = 0;            // when the running command is over
     long long doneAt = -1;          // when the last command was over
+    long long startedAt = 0;        // when the latest command started
     int mouseX = 0, mouseY = 0, buttons = 0;
     std::string error;
 };
@@ -45,11 +47,6 @@ bool ParseInt(const std::string& word, int& value) {
     return true;
 }
 
-bool KnownKey(const std::string& name) {
-    if (name == "ENTER" || name == "ESC" || name == "SPACE" || name == "BACKSPACE" || name == "ALT+F4")
-        return true;
-    return !name.empty() && name.size() <= 4;  // one character, possibly several UTF-8 bytes
-}
 
 // Decodes UTF-8; a byte that starts no valid sequence stands for its Latin-1 character.
 std::vector<int> CodePoints(const std::string& text) {
@@ -70,6 +67,12 @@ std::vector<int> CodePoints(const std::string& text) {
         i += length;
     }
     return points;
+}
+
+bool KnownKey(const std::string& name) {
+    if (name == "ENTER" || name == "ESC" || name == "SPACE" || name == "BACKSPACE" || name == "ALT+F4")
+        return true;
+    return CodePoints(name).size() == 1;  // one character
 }
 
 void PressKey(const std::string& name) {
@@ -221,7 +224,11 @@ void RunScriptStep() {
             player.running = false;
             player.buttons = 0;
         }
-    } else if (player.next < player.commands.size()) {
+    } else if (player.next < player.commands.size() &&
+               (!plat::InputPending() || VirtualMillis() - player.startedAt >= kTakeInputMilliseconds)) {
+        // The previous command's keys and click are taken first (or given up on after a while),
+        // so that a snapshot shows what was typed before it.
+        player.startedAt = VirtualMillis();
         Start(player.commands[player.next++]);
     }
     plat::PostMouse(player.mouseX, player.mouseY, player.buttons);

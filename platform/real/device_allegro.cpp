@@ -86,7 +86,7 @@ void SetPointerVisible(bool visible) {
     if (displayOpen) show_mouse(visible ? screen : nullptr);
 }
 
-void Pump() {
+void Pump(bool) {
     if (closeButtonPressed) {
         closeButtonPressed = 0;
         plat::PostCloseRequest();
