@@ -116,16 +116,13 @@ uint8_t HandleClick() {
 void ShowPictureZoom() {
     const char* path = scratch.textBuffer;
     const bool animated = HasExtension(path, ".gif");
-    Bitmap* saved = GetImage(0, 0, GetMaxX(), GetMaxY());
-    Bitmap* picture = GetDataIMG(path, 0);
-    if (!picture) {
-        // A file that is there but is no picture we can read: nothing to show, nothing counted.
-        DestroyBitmap(saved);
-        return;
-    }
+    OwnedBitmap saved(GetImage(0, 0, GetMaxX(), GetMaxY()));
+    OwnedBitmap picture(GetDataIMG(path, 0));
+    // A file that is there but is no picture we can read: nothing to show, nothing counted.
+    if (!picture) return;
     SetColor(15);
     DrawRectFill(0, 0, GetMaxX(), GetMaxY());
-    const ZoomPlacement at = FitPicture(BitmapWidth(picture), BitmapHeight(picture));
+    const ZoomPlacement at = FitPicture(BitmapWidth(picture.get()), BitmapHeight(picture.get()));
     if (animated) {
         int frameState = -1;
         while (KeyPressed() != 1 && GetMouseButton() != 1 && GetMouseButton() != 2) {
@@ -137,16 +134,16 @@ void ShowPictureZoom() {
         FreeGIFS();
         ClickMouse();
     } else {
-        PutImageAdjust(picture, at.x, at.y, at.width, at.height);
+        PutImageAdjust(picture.get(), at.x, at.y, at.width, at.height);
         DrawZoomNotice();
         ShowScreen();
         ShowMouse();
         WaitClickOrKey();
     }
-    PutImage(saved, 0, 0);
+    PutImage(saved.get(), 0, 0);
     ShowScreen();
-    DestroyBitmap(picture);
-    DestroyBitmap(saved);
+    picture.reset();
+    saved.reset();
     media.imageShown = 1;
     EndClockPause();
 }

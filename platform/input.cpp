@@ -176,7 +176,9 @@ void MoveTo(int x, int y) {
 void ReadLn(char* buffer) {
     const int x = input.cursorX, y = input.cursorY;
     const int height = TextHeight() + 2;
-    Bitmap* under = plat::frame ? GetImage(x, y, GetMaxX(), y + height) : nullptr;
+    // Kept in a holder: a window closed during the entry unwinds through here.
+    OwnedBitmap saved(plat::frame ? GetImage(x, y, GetMaxX(), y + height) : nullptr);
+    Bitmap* under = saved.get();
     char line[kReadLnMaxCharacters + 1] = {0};
     int length = 0;
     auto redraw = [&](bool caret) {
@@ -201,6 +203,5 @@ void ReadLn(char* buffer) {
         redraw(true);
     }
     redraw(false);
-    DestroyBitmap(under);
     std::memcpy(buffer, line, (size_t)length + 1);
 }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 // Ends the program from any depth: RunZorbi catches it, releases what is still held and returns
@@ -77,6 +78,11 @@ int DataCount(Datafile* data);
 void UnloadDatafile(Datafile* data);
 Bitmap* CreateBitmap(int width, int height);
 void DestroyBitmap(Bitmap* bitmap);  // null is fine
+// A bitmap freed when its holder goes: for pictures held across a wait that may end the program.
+struct BitmapDeleter {
+    void operator()(Bitmap* bitmap) const { DestroyBitmap(bitmap); }
+};
+using OwnedBitmap = std::unique_ptr<Bitmap, BitmapDeleter>;
 int BitmapWidth(const Bitmap* bitmap);
 int BitmapHeight(const Bitmap* bitmap);
 // A null source or target stands for the frame.
