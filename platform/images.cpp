@@ -33,10 +33,10 @@ constexpr int kDefaultFrameDelayMs = 100;
 
 using Bytes = std::vector<unsigned char>;
 
-struct BitmapDeleter {
+struct AllegroBitmapDeleter {
     void operator()(BITMAP* bitmap) const { destroy_bitmap(bitmap); }
 };
-using OwnedBitmap = std::unique_ptr<BITMAP, BitmapDeleter>;
+using OwnedAllegroBitmap = std::unique_ptr<BITMAP, AllegroBitmapDeleter>;
 
 struct StbDeleter {
     void operator()(void* pixels) const { stbi_image_free(pixels); }
@@ -161,7 +161,7 @@ int CountGifFramesAndFixDisposal(Bytes& bytes) {
 
 // The decoded frames of one path, kept between calls of ShowGIFAdjust.
 struct Animation {
-    std::vector<OwnedBitmap> frames;
+    std::vector<OwnedAllegroBitmap> frames;
     std::vector<long long> frameEnds;  // cumulative delays in ms: frame i shows until frameEnds[i]
     long long startMillis = 0;
     long long pixels = 0;
@@ -187,7 +187,7 @@ bool DecodeAnimation(Bytes& bytes, Animation& animation) {
     const size_t frameBytes = static_cast<size_t>(width) * height * 4;
     long long end = 0;
     for (int i = 0; i < frames; ++i) {
-        OwnedBitmap frame(RgbaToBitmap(rgba.get() + frameBytes * i, width, height));
+        OwnedAllegroBitmap frame(RgbaToBitmap(rgba.get() + frameBytes * i, width, height));
         if (!frame) return false;
         animation.frames.push_back(std::move(frame));
         end += delays[i] < kMinFrameDelayMs ? kDefaultFrameDelayMs : delays[i];
@@ -269,7 +269,7 @@ Bitmap* GetDataIMG(const char* path, int /*flags*/) {
 }
 
 void ShowPictureAdjust(const char* path, int x, int y, int width, int height) {
-    OwnedBitmap picture(plat::LoadPictureFile(path));
+    OwnedAllegroBitmap picture(plat::LoadPictureFile(path));
     DrawStretched(picture.get(), x, y, width, height);
 }
 
