@@ -14,6 +14,12 @@
 #include "player/progress.h"
 #include "questions/bank.h"
 
+const char* PicturePath(const char* name) {
+    if (!IsSafeMediaName(name)) return "";
+    FormatText(scratch.textBuffer, "%squestions//images//%s", baseFolder, name);
+    return scratch.textBuffer;
+}
+
 int LinesDrawn(const char*, const char* line1, const char* line2) {
     if (!line1[0]) return 1;
     return line2[0] ? 3 : 2;
@@ -46,10 +52,7 @@ BlockLayout Place(int size, int lineCount, int centreY, int threeLineNumerator, 
 void DrawAnswer(int k, int textColour) {
     const AnswerEntry& answer = questionBank[session.currentQuestion].answer[k];
     const bool hasPicture = answer.image[0] != 0;
-    if (hasPicture) {
-        FormatText(scratch.textBuffer, "%squestions//images//%s", baseFolder, answer.image);
-        DrawAnswerPicture(k, scratch.textBuffer);
-    }
+    if (hasPicture) DrawAnswerPicture(k, PicturePath(answer.image));
     SetColor(textColour);
     const char* const lines[3] = {answer.line[0], answer.line[1], answer.line[2]};
     BlockLayout block = LayOutAnswer(LinesDrawn(lines[0], lines[1], lines[2]), hasPicture, lines[0], kAnswerCentreY[k]);
@@ -145,9 +148,7 @@ void DrawQuestionScreen(uint8_t chosenAnswer) {
     DrawBlockLines(block, 512, questionLines);
 
     if (record.questionImage[0]) {
-        FormatText(scratch.textBuffer, "%squestions//images//%s", baseFolder,
-                 record.questionImage);
-        DrawMediaFramePicture(scratch.textBuffer);
+        DrawMediaFramePicture(PicturePath(record.questionImage));
         if (record.questionImage[0] != '_') {
             media.imageShown = 0;
             DimText(0);

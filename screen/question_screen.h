@@ -25,6 +25,10 @@ inline constexpr int kAnswerCentreY[4] = {472, 472, 612, 612};
 inline constexpr int kAnswerPictureX[4] = {350, 615, 350, 615};
 inline constexpr int kAnswerPictureY[4] = {445, 445, 585, 585};
 
+// The path of a picture named by the question file, in the scratch text; empty for a name that
+// would leave the pictures' folder, which is then shown as a missing picture.
+const char* PicturePath(const char* name);
+
 // The white media frame (800, 235)-(920, 355) with a picture drawn 120 x 120 inside.
 void DrawMediaFrameAsset(int assetIndex);
 void DrawMediaFramePicture(const char* path);

@@ -22,6 +22,7 @@ fail() {
 
 cp -r "$demo"/. "$work"/
 rm -f "$work"/InfosZorbi/joueurs/*.txt
+printf 0 > "$work"/InfosZorbi/infos/connexion.txt  # no usage-counter request from this run
 cd "$work"
 
 # A free display, chosen by the server itself.

@@ -52,6 +52,8 @@ public:
         fs::copy(ZORBI_DEMO_RUN, folder, fs::copy_options::recursive);
         for (const auto& entry : fs::directory_iterator(folder / "InfosZorbi" / "joueurs"))
             if (entry.path().extension() == ".txt") fs::remove(entry.path());
+        // A remembered route that is none: these runs send no usage-counter request.
+        std::ofstream(folder / "InfosZorbi" / "infos" / "connexion.txt") << "0";
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -130,7 +132,8 @@ TEST_F(Scenario, AnswersAreScoredAndSaved) {
 
 TEST_F(Scenario, ATimeOutCountsWrongWithTheWholeTime) {
     WriteConfig("1", "2");
-    RunResult run = Run(kNames + "wait 6\n");
+    // Then the correction of the one question, the score and the credits, which a key closes.
+    RunResult run = Run(kNames + "wait 6\nvclick 500 500\nwait 3\nkey SPACE\n");
     EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
     EXPECT_EQ(Progress(), "DUPONT\nJean\n\n00\n01\n0002\n");
 }

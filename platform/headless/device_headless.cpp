@@ -94,9 +94,16 @@ void Rest() {
     state.virtualMillis += kRestMilliseconds;
 }
 
+// A wait lets the script go on in small steps, so that a snapshot can catch a screen that is only
+// shown for the length of a delay.
 void Sleep(int milliseconds) {
-    headless::RunScriptStep();
-    state.virtualMillis += milliseconds;
+    constexpr int kStepMilliseconds = 10;
+    while (milliseconds > 0) {
+        headless::RunScriptStep();
+        const int step = milliseconds < kStepMilliseconds ? milliseconds : kStepMilliseconds;
+        state.virtualMillis += step;
+        milliseconds -= step;
+    }
 }
 
 long long Millis() { return state.virtualMillis; }

@@ -14,6 +14,7 @@ void AdvanceMillis(long long milliseconds);  // device_headless.cpp
 namespace {
 
 constexpr int kClickHoldMilliseconds = 50;
+constexpr long long kIdleBeforeStopMilliseconds = 1000;
 constexpr long long kUntakenInputGraceMilliseconds = 10000;
 constexpr long long kTakeInputMilliseconds = 1000;
 
@@ -207,12 +208,14 @@ void ClearScript() { player = Player{}; }
 
 const std::string& RunError() { return player.error; }
 
-// Once the script has run out, a poll that finds nothing waiting means the program waits for
-// input that will never come. Input left untaken is given a few virtual seconds to be read.
+// Once the script has run out, a program that keeps polling and finds nothing waits for input
+// that will never come. A short grace lets it finish what needs no input (a last wait for the
+// buttons to be up, say); input left untaken is given a few virtual seconds to be read.
 void StopIfScriptDone() {
     if (!player.stopWhenDone || player.running || player.next < player.commands.size()) return;
     if (player.doneAt < 0) player.doneAt = VirtualMillis();
-    if (!plat::InputPending() || VirtualMillis() - player.doneAt > kUntakenInputGraceMilliseconds)
+    const long long idle = VirtualMillis() - player.doneAt;
+    if (idle >= kIdleBeforeStopMilliseconds && (!plat::InputPending() || idle > kUntakenInputGraceMilliseconds))
         throw ScenarioStopped{};
 }
 
