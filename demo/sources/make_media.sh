@@ -66,7 +66,7 @@ function frame(file, day, line1, line2,    f) {
   printf "<rect width=\"400\" height=\"300\" fill=\"#0b1836\"/>\n" > f
   printf "%s", stars > f
   printf "%s", moon(day, 200, 122, 92) > f
-  printf "<text x=\"200\" y=\"256\" font-family=\"DejaVu Sans\" font-weight=\"bold\" font-size=\"30\" text-anchor=\"middle\" fill=\"#ffffff\">%s</text>\n", line1 > f
+  printf "<text x=\"200\" y=\"256\" font-family=\"DejaVu Sans\" font-weight=\"bold\" font-size=\"%d\" text-anchor=\"middle\" fill=\"#ffffff\">%s</text>\n", (length(line1) > 12) ? 25 : 30, line1 > f
   if (line2 != "")
     printf "<text x=\"200\" y=\"288\" font-family=\"DejaVu Sans\" font-size=\"22\" text-anchor=\"middle\" fill=\"#ffd86b\">%s</text>\n", line2 > f
   printf "</svg>\n" > f
@@ -158,7 +158,7 @@ function scenery(    s, k, y) {
     s = s sprintf("<line x1=\"48\" y1=\"%d\" x2=\"392\" y2=\"%d\" stroke=\"#c9d4e6\" stroke-width=\"1\"/>\n", y, y)
   }
   s = s "<g font-family=\"DejaVu Sans\" font-size=\"14\" fill=\"#2f3a4f\" text-anchor=\"end\">\n"
-  s = s "<text x=\"29\" y=\"275\">0</text><text x=\"29\" y=\"173\">1 m</text><text x=\"29\" y=\"71\">2 m</text>\n</g>\n"
+  s = s "<text x=\"29\" y=\"266\">0</text><text x=\"29\" y=\"173\">1 m</text><text x=\"29\" y=\"71\">2 m</text>\n</g>\n"
   sceneryText = s
   return s
 }'
