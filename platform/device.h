@@ -4,6 +4,7 @@
 #pragma once
 
 #include <allegro.h>
+#include <cstdint>
 #include <ctime>
 
 namespace device {
@@ -39,5 +40,17 @@ void CloseSound();
 int StartVoice(SAMPLE* sample);  // a voice number, or -1
 bool VoiceFinished(int voice);
 void StopVoice(int voice);
+
+// Streamed sound, for a video's sound track: signed 16-bit interleaved frames (1 or 2 channels),
+// heard back to back in the order queued; when the queue runs dry, silence plays meanwhile. One
+// stream at a time. A backend without a sound device answers -1, and the caller keeps time by
+// the clock alone. The headless backend takes the frames and discards them, draining its queue
+// on the virtual clock as a device would.
+int OpenAudioStream(int rate, int channels);
+int AudioStreamRoom(int stream);    // frames QueueAudio takes now
+int AudioStreamQueued(int stream);  // frames queued and not heard yet: the wait of a frame queued now
+// Queues up to the room; frames beyond it are dropped. False when the stream is not open.
+bool QueueAudio(int stream, const int16_t* samples, int frames);
+void CloseAudioStream(int stream);
 
 }  // namespace device

@@ -116,6 +116,29 @@ void ClearKeyBuf();
 int PlaySnd(const char* path, int flags);  // starts once; 1 when it has ended (or cannot play)
 void StopSnd(const char* path);            // stops it and forgets it, so it can start again
 
+// [SECTION] Video. One extract at a time; times in milliseconds from the start of the extract.
+// Pictures are timed against ClockMillis(); the sound track plays through the sound output in
+// step with them. A file that cannot be played (missing, damaged, no picture track) gives an end
+// time equal to the current time, both 0.
+void OpenVideo(const char* path);
+// Draws the picture due now, scaled into the rectangle, on the frame and on screen. Pictures that
+// came due while nobody asked are skipped. The playback time starts at the first call.
+void PlayVideo(int x, int y, int width, int height, int flags);
+long long GetVideoCurrentTime();  // exactly GetVideoEndTime() once the extract has played through
+long long GetVideoEndTime();      // an estimate until the end of the file is reached
+void CloseVideo();                // stops the pictures and the sound; safe when none is open
+// What the playback did so far, for the tests and the benchmark.
+struct VideoStats {
+    long long framesDecoded = 0;
+    long long framesShown = 0;    // pictures drawn
+    long long framesDropped = 0;  // pictures decoded but already overtaken when they were due
+    long long soundFramesQueued = 0;  // sound frames handed to the sound output
+    long long soundDriftMs = 0;       // sound heard now minus the playback time, at the last call
+    long long maxSoundDriftMs = 0;    // the largest drift seen while sound was playing
+    bool hasSound = false;            // the sound track goes to a sound output
+};
+VideoStats GetVideoStats();
+
 // [SECTION] Files.
 int ModeAccessFile(const char* path, int mode);  // 1 when the file can be read
 FILE* WaitAccessFile(const char* path, int mode);  // 0: read, 1: write anew; null on failure

@@ -54,6 +54,10 @@ public:
             if (entry.path().extension() == ".txt") fs::remove(entry.path());
         // A remembered route that is none: these runs send no usage-counter request.
         std::ofstream(folder / "InfosZorbi" / "infos" / "connexion.txt") << "0";
+        // Ten plain questions, whatever the demo asks: these runs are about the quiz's course.
+        const std::string pack = "'" ZORBI_QUESTIONS_BINARY "' pack '" ZORBI_TEST_DATA "/questions_plain.txt' '" +
+                                 (folder / "InfosZorbi" / "questions" / "questions_demo_zorbi.txt").string() + "'";
+        ASSERT_EQ(std::system(pack.c_str()), 0);
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -219,6 +223,81 @@ TEST_F(Scenario, TheRunnerRefusesMalformedScripts) {
     RunResult stopped = Run(kNames);
     EXPECT_EQ(stopped.status, 0);
     EXPECT_NE(stopped.out.find("\nstopped\n"), std::string::npos) << stopped.out;
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    explicit Png(const std::string& path) {
+        int channels = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        if (pixels) rgb.assign(pixels, pixels + (size_t)width * height * 3);
+        stbi_image_free(pixels);
+    }
+    // Pixels of exactly this colour in the rectangle.
+    int Count(int x1, int y1, int x2, int y2, unsigned colour) const {
+        int count = 0;
+        for (int y = y1; y <= y2 && y < height; ++y)
+            for (int x = x1; x <= x2 && x < width; ++x) {
+                const unsigned char* p = &rgb[3 * ((size_t)y * width + x)];
+                count += ((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2]) == colour;
+            }
+        return count;
+    }
+    long Sum(int x1, int y1, int x2, int y2) const {
+        long sum = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) sum += rgb[3 * ((size_t)y * width + x)];
+        return sum;
+    }
+};
+
+// A right answer, a wrong one and a time out, at two screen sizes: counted in the progress file,
+// the chosen answer shown in light blue, the counters redrawn.
+TEST_F(Scenario, RightWrongAndTimedOutQuestionsAtTwoSizes) {
+    for (auto [width, height] : {std::array<int, 2>{1024, 768}, std::array<int, 2>{1280, 1024}}) {
+        SetUp();
+        WriteConfig("4", "30");
+        const float scaleX = width * 0.0009765625f, scaleY = height / 768.0f;
+        auto X = [&](int x) { return (int)((long double)x * scaleX); };
+        auto Y = [&](int y) { return (int)((long double)y * scaleY); };
+        const std::vector<int> expected = ExpectedAnswers(8);
+        ASSERT_EQ(expected.size(), 4u);
+        const int wrong = expected[1] % 4 + 1;
+        const std::string dir = folder.string();
+        RunResult run = Run("size " + std::to_string(width) + " " + std::to_string(height) + "\nseed 8\n" + kNames +
+                            "wait 2\nsnapshot " + dir + "/before.png\n" + ClickAnswer(expected[0]) +
+                            "wait 0.5\nsnapshot " + dir + "/chosen.png\nwait 3\n" + ClickAnswer(wrong) +
+                            "wait 3\nsnapshot " + dir + "/after.png\nwait 40\nkey ESC\n");
+        EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
+        std::smatch match;
+        const std::string progress = Progress();
+        ASSERT_TRUE(std::regex_match(progress, match, std::regex("DUPONT\nJean\n\n01\n02\n(\\d{4})\n"))) << progress;
+        const int total = std::stoi(match[1]);
+        EXPECT_GE(total, 30 + 2);  // the time out adds its whole 30 seconds
+        EXPECT_LE(total, 30 + 6);
+
+        const Png before(dir + "/before.png"), chosen(dir + "/chosen.png"), after(dir + "/after.png");
+        ASSERT_EQ(chosen.width, width);
+        const int k = expected[0] - 1;
+        const int boxX = k % 2 ? 595 : 84, boxY = k < 2 ? 425 : 575;
+        EXPECT_GT(chosen.Count(X(boxX), Y(boxY), X(boxX + 340), Y(boxY + 95), 0x5555FFu), 30);
+        EXPECT_EQ(before.Count(X(boxX), Y(boxY), X(boxX + 340), Y(boxY + 95), 0x5555FFu), 0);
+        // The right-answer counter went from 0 to 1 and the wrong one from 0 to 1.
+        EXPECT_NE(before.Sum(X(125), Y(100), X(215), Y(175)), after.Sum(X(125), Y(100), X(215), Y(175)));
+        EXPECT_NE(before.Sum(X(810), Y(100), X(900), Y(175)), after.Sum(X(810), Y(100), X(900), Y(175)));
+    }
+}
+
+TEST_F(Scenario, TheWholeQuizStopsAfter900Seconds) {
+    WriteConfig("10", "1000");
+    const std::string banner = folder.string() + "/banner.png";
+    RunResult run = Run(kNames + "wait 900.5\nsnapshot " + banner + "\nwait 3\n");
+    EXPECT_NE(run.out.find("stopped"), std::string::npos) << run.out;  // on the first correction screen
+    EXPECT_EQ(Progress(), "DUPONT\nJean\n\n0\n0\n9999\n");
+    // "FIN DU ZORBI !" in blue over the banner.
+    const Png png(banner);
+    EXPECT_GT(png.Count(100, 230, 880, 360, 0x0000AAu), 100);
 }
 
 // The name entry and the main frame at two screen sizes, kept for a look in build/tests/snapshots.

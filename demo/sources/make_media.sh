@@ -39,7 +39,7 @@ svg_to_png() { # source.svg target.png
 # ---- Still pictures, drawn by hand in SVG ------------------------------------------------------
 svg_to_png "$here/frise_periodes.svg" "$out/images/frise_periodes.png"
 svg_to_png "$here/_rose_des_vents.svg" "$out/images/_rose_des_vents.png"
-for figure in fig_carre fig_rectangle fig_triangle_isocele fig_parallelogramme; do
+for figure in fig_carre fig_rectangle fig_triangle_isocele fig_losange; do
   svg_to_png "$here/$figure.svg" "$out/images/$figure.png"
 done
 

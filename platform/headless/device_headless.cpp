@@ -21,6 +21,29 @@ struct HeadlessState {
 
 HeadlessState state;
 
+// The video's sound stream: nothing is kept but how much is queued, which drains on the virtual
+// clock at the stream's rate, so that the player sees the queue a real device would give it.
+struct HeadlessAudioStream {
+    int id = -1;  // -1: none open
+    int rate = 0;
+    long long queued = 0;      // frames
+    long long drainedAt = 0;   // virtual milliseconds of the last drain
+};
+HeadlessAudioStream audioStream;
+int audioStreamCount = 0;
+// The queue a device would hold: enough to ride over a slow frame, small enough to stay in step.
+constexpr int kAudioStreamMilliseconds = 150;
+
+HeadlessAudioStream* DrainedStream(int stream) {
+    if (stream < 0 || stream != audioStream.id) return nullptr;
+    const long long now = state.virtualMillis;
+    // Whole frames heard between the two instants, so that rounding never accumulates.
+    const long long heard = now * audioStream.rate / 1000 - audioStream.drainedAt * audioStream.rate / 1000;
+    audioStream.queued = audioStream.queued > heard ? audioStream.queued - heard : 0;
+    audioStream.drainedAt = now;
+    return &audioStream;
+}
+
 // The calendar starts on a fixed day, so that runs are repeatable.
 constexpr time_t kVirtualEpoch = 1800000000;
 // What an idle poll costs on the virtual clock; the real backend sleeps as long.
@@ -114,5 +137,34 @@ void CloseSound() {}
 int StartVoice(SAMPLE*) { return -1; }
 bool VoiceFinished(int) { return true; }
 void StopVoice(int) {}
+
+int OpenAudioStream(int rate, int channels) {
+    if (rate < 1000 || rate > 384000 || channels < 1 || channels > 2) return -1;
+    audioStream = HeadlessAudioStream{++audioStreamCount, rate, 0, state.virtualMillis};
+    return audioStream.id;
+}
+
+int AudioStreamRoom(int stream) {
+    HeadlessAudioStream* open = DrainedStream(stream);
+    if (!open) return 0;
+    const long long capacity = (long long)open->rate * kAudioStreamMilliseconds / 1000;
+    return open->queued < capacity ? (int)(capacity - open->queued) : 0;
+}
+
+int AudioStreamQueued(int stream) {
+    HeadlessAudioStream* open = DrainedStream(stream);
+    return open ? (int)open->queued : 0;
+}
+
+bool QueueAudio(int stream, const int16_t*, int frames) {
+    if (!DrainedStream(stream)) return false;
+    const int room = AudioStreamRoom(stream);
+    audioStream.queued += frames < 0 ? 0 : frames < room ? frames : room;
+    return true;
+}
+
+void CloseAudioStream(int stream) {
+    if (stream >= 0 && stream == audioStream.id) audioStream = HeadlessAudioStream{};
+}
 
 }  // namespace device

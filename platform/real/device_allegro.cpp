@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/internal.h"
@@ -33,6 +34,72 @@ int seenPresses = 0;
 // A poll that finds nothing waits this long: the dial still turns on time and a click is taken
 // within a frame, while an idle question costs next to no processor time.
 constexpr int kRestMilliseconds = 5;
+
+// The video's sound stream: Allegro's audio stream, a looping sample refilled a fragment at a
+// time, fed from a queue of our own so that frames can be handed over whenever they are decoded.
+struct RealAudioStream {
+    AUDIOSTREAM* stream = nullptr;
+    int id = -1;
+    int channels = 0;
+    int capacity = 0;             // frames the waiting queue holds at most
+    std::vector<int16_t> waiting; // queued frames not copied into the sample yet, interleaved
+    long long written = 0;        // frames copied into the looping sample since the start
+    long long played = 0;         // of those, frames the voice has gone past
+    int loopFrames = 0;           // the looping sample: two halves of fragments
+    int halfFrames = 0;
+};
+RealAudioStream audioStream;
+int audioStreamCount = 0;
+constexpr int kFragmentFrames = 512;
+constexpr int kWaitingMilliseconds = 100;
+
+// Where the voice stands, counted from the start: its position in the loop, taken as the last
+// pass that is not beyond what was written. The loop is never filled whole, so this is exact as
+// long as the voice is fed; a voice that ran past the written frames counts as caught up.
+void UpdatePlayed(RealAudioStream& s) {
+    const int position = voice_get_position(s.stream->voice);
+    if (position < 0 || s.written == 0) return;
+    const long long behind = ((s.written - position) % s.loopFrames + s.loopFrames) % s.loopFrames;
+    const long long played = s.written - behind;
+    s.played = played < s.played ? s.written : played;
+}
+
+// Copies waiting frames into every fragment Allegro gives back. Silence goes in only when the
+// voice would otherwise run into old frames; a stream starts once half a loop is waiting.
+void ServiceStream(RealAudioStream& s) {
+    if (!s.stream) return;
+    UpdatePlayed(s);
+    const int channels = s.channels;
+    for (;;) {
+        const long long pending = s.written - s.played;
+        const int waitingFrames = (int)(s.waiting.size() / channels);
+        if (pending + kFragmentFrames >= s.loopFrames) break;
+        if (s.written == 0 && waitingFrames < s.halfFrames) break;
+        if (waitingFrames < kFragmentFrames && pending >= s.halfFrames) break;
+        auto* buffer = static_cast<uint16_t*>(get_audio_stream_buffer(s.stream));
+        if (!buffer) break;
+        const int frames = waitingFrames < kFragmentFrames ? waitingFrames : kFragmentFrames;
+        const size_t count = (size_t)frames * channels;
+        // Allegro's 16-bit samples are unsigned.
+        for (size_t i = 0; i < count; ++i) buffer[i] = (uint16_t)((uint16_t)s.waiting[i] ^ 0x8000u);
+        for (size_t i = count; i < (size_t)kFragmentFrames * channels; ++i) buffer[i] = 0x8000u;
+        s.waiting.erase(s.waiting.begin(), s.waiting.begin() + (long)count);
+        free_audio_stream_buffer(s.stream);
+        s.written += kFragmentFrames;
+        UpdatePlayed(s);
+    }
+}
+
+RealAudioStream* ServicedStream(int stream) {
+    if (stream < 0 || stream != audioStream.id || !audioStream.stream) return nullptr;
+    ServiceStream(audioStream);
+    return &audioStream;
+}
+
+void StopStream() {
+    if (audioStream.stream) stop_audio_stream(audioStream.stream);
+    audioStream = RealAudioStream{};
+}
 
 }  // namespace
 
@@ -142,6 +209,7 @@ bool OpenSound() {
 }
 
 void CloseSound() {
+    StopStream();  // its voice goes before the sound system does
     if (soundOpen) remove_sound();
     soundOpen = false;
 }
@@ -157,6 +225,51 @@ bool VoiceFinished(int voice) { return voice < 0 || voice_get_position(voice) < 
 
 void StopVoice(int voice) {
     if (voice >= 0 && soundOpen) deallocate_voice(voice);
+}
+
+int OpenAudioStream(int rate, int channels) {
+    StopStream();
+    if (!soundOpen || rate < 1000 || rate > 384000 || channels < 1 || channels > 2) return -1;
+    AUDIOSTREAM* stream = play_audio_stream(kFragmentFrames, 16, channels == 2, rate, 255, 128);
+    if (!stream) return -1;
+    audioStream.stream = stream;
+    audioStream.id = ++audioStreamCount;
+    audioStream.channels = channels;
+    audioStream.halfFrames = stream->len * stream->bufcount;
+    audioStream.loopFrames = 2 * audioStream.halfFrames;
+    // Room for the waiting queue to start the stream, whatever the driver's fragment count.
+    const int wanted = (int)((long long)rate * kWaitingMilliseconds / 1000);
+    audioStream.capacity = wanted > audioStream.loopFrames ? wanted : audioStream.loopFrames;
+    return audioStream.id;
+}
+
+int AudioStreamRoom(int stream) {
+    RealAudioStream* s = ServicedStream(stream);
+    if (!s) return 0;
+    const int waitingFrames = (int)(s->waiting.size() / s->channels);
+    return waitingFrames < s->capacity ? s->capacity - waitingFrames : 0;
+}
+
+int AudioStreamQueued(int stream) {
+    RealAudioStream* s = ServicedStream(stream);
+    if (!s) return 0;
+    return (int)(s->written - s->played) + (int)(s->waiting.size() / s->channels);
+}
+
+bool QueueAudio(int stream, const int16_t* samples, int frames) {
+    RealAudioStream* s = ServicedStream(stream);
+    if (!s) return false;
+    const int room = AudioStreamRoom(stream);
+    if (frames > room) frames = room;
+    if (frames > 0 && samples) {
+        s->waiting.insert(s->waiting.end(), samples, samples + (size_t)frames * s->channels);
+        ServiceStream(*s);
+    }
+    return true;
+}
+
+void CloseAudioStream(int stream) {
+    if (stream >= 0 && stream == audioStream.id) StopStream();
 }
 
 }  // namespace device
