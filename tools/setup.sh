@@ -10,7 +10,7 @@ packages=(
   liballegro4-dev libfreetype-dev libmpg123-dev libvorbis-dev libstb-dev
   libgtest-dev libbenchmark-dev
   librsvg2-bin fonts-dejavu-core
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils bc
 )
 missing=()
 for package in "${packages[@]}"; do
