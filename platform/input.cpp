@@ -30,15 +30,16 @@ InputState input;
 constexpr size_t kKeyBufferSize = 64;
 constexpr int kReadLnMaxCharacters = 28;
 
-// Gathers input; a window close ends the program the way Escape does.
-void Poll() {
+// Gathers input; a window close ends the program the way Escape does. `mayRest` is false for a
+// peek that a loop makes beside another poll which rests anyway.
+void Poll(bool mayRest = true) {
     input.somethingNew = false;
     device::Pump();
     if (input.closeRequested) {
         input.closeRequested = false;
         throw ProgramExit{0, ""};
     }
-    if (!input.somethingNew) device::Rest();
+    if (!input.somethingNew && mayRest) device::Rest();
 }
 
 int ButtonCode(int buttons) {
@@ -141,7 +142,8 @@ int KeyPressed() {
 }
 
 int GetKeyPressed() {
-    Poll();
+    // The question loop asks for Escape, then for a click: one rest per turn is enough.
+    Poll(false);
     if (input.keys.empty()) return 0;
     int code = input.keys.front();
     input.keys.pop_front();

@@ -90,7 +90,9 @@ for d in $(seq -w 0 29); do
     *) frames+=(-delay 25 "$work/moon/day$d.png") ;;
   esac
 done
-convert "${frames[@]}" -loop 0 -colors 32 -layers Optimize "$out/images/phases_lune.gif"
+# Each frame keeps only what changed from the one before, and every frame is disposed as "none":
+# the disposal "restore to previous" is one that some decoders get wrong.
+convert -dispose none "${frames[@]}" -loop 0 -colors 32 -layers CompareAny -layers OptimizeTransparency "$out/images/phases_lune.gif"
 
 # ---- The scale: C major, plucked, up an octave and down again ---------------------------------
 mkdir "$work/scale"
@@ -99,11 +101,11 @@ parts=()
 for i in "${!notes[@]}"; do
   length=0.6
   [ "$i" -eq $((${#notes[@]} - 1)) ] && length=1.8
-  sox -n -r 44100 -c 1 "$work/scale/$i.wav" synth "$length" pluck "${notes[$i]}" \
+  sox -R -n -r 44100 -c 1 "$work/scale/$i.wav" synth "$length" pluck "${notes[$i]}" \
     fade q 0.004 "$length" 0.25 vol 0.6
   parts+=("$work/scale/$i.wav")
 done
-sox "${parts[@]}" "$work/scale.wav" reverb 25 gain -n -3
+sox -R "${parts[@]}" "$work/scale.wav" reverb 25 gain -n -3
 lame --quiet -b 96 "$work/scale.wav" "$out/sons/gamme_aller_retour.mp3"
 
 # ---- The bouncing ball: 10 s at 25 frames a second, and its impacts ----------------------------
@@ -165,15 +167,15 @@ function scenery(    s, k, y) {
 for svg in "$work"/ball/f*.svg; do rsvg-convert "$svg" -o "${svg%.svg}.png"; done
 
 # Each impact: a short low knock, as loud as the ball is fast.
-sox -n -r 44100 -c 1 "$work/knock.wav" synth 0.18 sine 190-70 synth 0.18 brownnoise mix \
+sox -R -n -r 44100 -c 1 "$work/knock.wav" synth 0.18 sine 190-70 synth 0.18 brownnoise mix \
   fade q 0.001 0.18 0.16 vol 0.9
 inputs=()
 while read -r time speed; do
-  sox "$work/knock.wav" "$work/ball/knock_$time.wav" pad "$time" vol "$speed"
+  sox -R "$work/knock.wav" "$work/ball/knock_$time.wav" pad "$time" vol "$speed"
   inputs+=(-v 1 "$work/ball/knock_$time.wav")
 done < "$work/ball/impacts.txt"
-sox -n -r 44100 -c 1 "$work/silence.wav" trim 0 10
-sox -m -v 1 "$work/silence.wav" "${inputs[@]}" "$work/track.wav" trim 0 10 gain -n -3
+sox -R -n -r 44100 -c 1 "$work/silence.wav" trim 0 10
+sox -R -m -v 1 "$work/silence.wav" "${inputs[@]}" "$work/track.wav" trim 0 10 gain -n -3
 
 ffmpeg -loglevel error -y -framerate 25 -i "$work/ball/f%03d.png" -i "$work/track.wav" \
   -c:v libx264 -preset slow -crf 26 -pix_fmt yuv420p -profile:v main \

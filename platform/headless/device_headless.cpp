@@ -47,7 +47,7 @@ HeadlessAudioStream* DrainedStream(int stream) {
 // The calendar starts on a fixed day, so that runs are repeatable.
 constexpr time_t kVirtualEpoch = 1800000000;
 // What an idle poll costs on the virtual clock; the real backend sleeps as long.
-constexpr int kRestMilliseconds = 5;
+constexpr int kRestMilliseconds = 10;
 
 void ProgramFileName(char* output, int size) {
     ssize_t length = readlink("/proc/self/exe", output, (size_t)size - 1);

@@ -33,7 +33,7 @@ int seenPresses = 0;
 
 // A poll that finds nothing waits this long: the dial still turns on time and a click is taken
 // within a frame, while an idle question costs next to no processor time.
-constexpr int kRestMilliseconds = 5;
+constexpr int kRestMilliseconds = 10;
 
 // The video's sound stream: Allegro's audio stream, a looping sample refilled a fragment at a
 // time, fed from a queue of our own so that frames can be handed over whenever they are decoded.
