@@ -76,3 +76,19 @@ case "${lines[3]} ${lines[4]}" in
 esac
 [[ "${lines[5]}" =~ ^[0-9]{4}$ ]] || fail "time: ${lines[5]}"
 echo "end-to-end: names, one answer and Escape went through the real program (${lines[3]}/${lines[4]}, ${lines[5]} s)"
+
+# ALT+F4 during the names closes the program as Escape would, and nothing is written.
+rm -f "$work"/InfosZorbi/joueurs/*.txt
+"$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
+zorbi_pid=$!
+timeout 20 xdotool search --sync --name "^Zorbi$" > /dev/null || fail "no window appeared the second time"
+sleep 1
+xdotool type --delay 40 dup
+xdotool key alt+F4
+wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "ALT+F4 did not close the program"
+status=0
+wait "$zorbi_pid" || status=$?
+zorbi_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after ALT+F4"
+[ -z "$(progress)" ] || fail "a progress file was written: $(progress)"
+echo "end-to-end: ALT+F4 during the names closed the program with status 0"
