@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/layout.h"
 #include "core/text_util.h"
@@ -12,6 +14,12 @@
 #include "screen/countdown.h"
 #include "screen/question_screen.h"
 #include "tests/headless_fixture.h"
+
+#include <stb_image.h>
+
+#include "platform/headless/headless.h"
+#include "platform/internal.h"
+#include "core/config.h"
 
 namespace {
 
@@ -199,6 +207,55 @@ TEST_F(Screen, TheCreditsFrameHasQuarterCircleCorners) {
     EXPECT_NE(FramePixel(877, 176), blue);  // the corner itself is cut
     EXPECT_EQ(FramePixel(140, 300), blue);  // the outer double frame
     EXPECT_EQ(FramePixel(141, 300), blue);
+}
+
+TEST_F(Screen, TheScoreBoxAndItsPictureSitWhereTheyBelong) {
+    layout.assetTable = GetData("#");
+    ASSERT_NE(layout.assetTable, nullptr);
+    // The picture as it should appear: 150 x 150 with its top-left corner at (436, 500).
+    Bitmap* expected = CreateBitmap(150, 150);
+    StretchBlit(Asset(kAssetQuestionMark), expected, 0, 0, 200, 218, 0, 0, 150, 150);
+    std::vector<unsigned> picture;
+    for (int y = 10; y < 150; y += 35)
+        for (int x = 10; x < 150; x += 35) {
+            int pixel = getpixel(AsAllegro(expected), x, y);
+            picture.push_back((unsigned)getr32(pixel) << 16 | (unsigned)getg32(pixel) << 8 | (unsigned)getb32(pixel));
+        }
+    DestroyBitmap(expected);
+
+    CopyText(session.correctCountText, "07\n");
+    gameConfig.questionCount = 10;
+    const std::string shot = ::testing::TempDir() + "zorbi_score.png";
+    headless::StartScript({{headless::Command::Wait, "", 0, 0, 1.0, 1}, {headless::Command::Snapshot, shot, 0, 0, 0, 2},
+                           {headless::Command::Wait, "", 0, 0, 3.0, 3}, {headless::Command::Key, "SPACE", 0, 0, 0, 4}},
+                          false);
+    try {
+        ShowFinalResult();
+        FAIL() << "the final result returned";
+    } catch (const ProgramExit& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_STREQ(scratch.textBuffer, "7/10");
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* rgb = stbi_load(shot.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(rgb, nullptr);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = rgb + 3 * (y * w + x);
+        return (unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2];
+    };
+    size_t i = 0;
+    for (int y = 10; y < 150; y += 35)
+        for (int x = 10; x < 150; x += 35) EXPECT_EQ(at(436 + x, 500 + y), picture[i++]) << x << "," << y;
+    // The light red box: its top and bottom edges equally far above and below y = 191.
+    int top = -1, bottom = -1;
+    for (int y = 100; y < 191; ++y)
+        if (top < 0 && at(512, y) == 0xFF5555u) top = y;
+    for (int y = 280; y > 191; --y)
+        if (bottom < 0 && at(512, y) == 0xFF5555u) bottom = y;
+    stbi_image_free(rgb);
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(191 - top, bottom - 191);
 }
 
 }  // namespace
