@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 namespace fs = std::filesystem;
 
@@ -330,6 +331,137 @@ TEST_F(Scenario, SnapshotsOfTheNameEntryAndTheMainFrame) {
         stbi_image_free(pixels);
         EXPECT_GT(yellowLeft, 50);
         EXPECT_GT(yellowRight, 50);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole quiz with pictures: seven right answers, two wrong, one time out, a picture zoomed for
+// 20 seconds, then the ten correction screens, the score and the credits.
+class WholeQuiz : public Scenario {
+public:
+    static void WritePicture(const fs::path& path, int width, int height, unsigned colour) {
+        std::vector<unsigned char> rgb((size_t)width * height * 3);
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            rgb[i] = (unsigned char)(colour >> 16);
+            rgb[i + 1] = (unsigned char)(colour >> 8);
+            rgb[i + 2] = (unsigned char)colour;
+        }
+        ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3));
+    }
+
+    void PrepareQuestions() {
+        std::ifstream plain(ZORBI_TEST_DATA "/questions_plain.txt", std::ios::binary);
+        std::stringstream text;
+        text << plain.rdbuf();
+        std::string source = text.str();
+        // Two questions get a picture (§ is C2 A7 in the UTF-8 source): one to zoom, and one
+        // whose name starts with "_" while only the name without it exists.
+        auto addPicture = [&](const std::string& question, const std::string& name) {
+            size_t at = source.find(question);
+            ASSERT_NE(at, std::string::npos);
+            source.insert(at + question.size(), "\xC2\xA7" + name);
+        };
+        addPicture("Quel fleuve traverse Paris ?", "carte.png");
+        addPicture("Combien de c\xC3\xB4t\xC3\xA9s a un hexagone ?", "_logo.png");
+        std::ofstream(folder / "source.txt", std::ios::binary) << source;
+        const std::string pack = "'" ZORBI_QUESTIONS_BINARY "' pack '" + (folder / "source.txt").string() + "' '" +
+                                 (folder / "InfosZorbi" / "questions" / "questions_demo_zorbi.txt").string() + "'";
+        ASSERT_EQ(std::system(pack.c_str()), 0);
+        WritePicture(folder / "InfosZorbi" / "questions" / "images" / "carte.png", 400, 300, 0x2050C0);
+        WritePicture(folder / "InfosZorbi" / "questions" / "images" / "logo.png", 64, 64, 0x10E020);
+    }
+
+    struct Asked {
+        int correct;
+        std::string image;
+    };
+    std::vector<Asked> Bank(int seed) {
+        RunResult bank = Run("seed " + std::to_string(seed) + "\n" + kNames);
+        std::vector<Asked> asked;
+        std::regex line(R"(^bank \d+: .* img=(\S*) snd=.* correct=(\d)$)");
+        std::istringstream lines(bank.out);
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch match;
+            if (std::regex_match(text, match, line)) asked.push_back({std::stoi(match[2]), match[1]});
+        }
+        return asked;
+    }
+};
+
+TEST_F(WholeQuiz, FromTheFirstQuestionToTheCredits) {
+    for (auto [width, height] : {std::array<int, 2>{1024, 768}, std::array<int, 2>{1280, 1024}}) {
+        SetUp();
+        PrepareQuestions();
+        const std::vector<Asked> asked = Bank(21);
+        ASSERT_EQ(asked.size(), 10u);
+        const std::string dir = folder.string() + "/";
+        std::string script = "size " + std::to_string(width) + " " + std::to_string(height) + "\nseed 21\n" + kNames;
+        int wrongQuestion = -1, logoQuestion = -1;
+        for (int i = 0; i < 10; ++i) {
+            const Asked& q = asked[i];
+            if (q.image == "_logo.png") logoQuestion = i;
+            script += "wait 1\n";
+            if (q.image == "carte.png") {
+                // Zoomed for 20 seconds, closed with a click; a second click shows nothing.
+                script += "vclick 860 295\nwait 1\nsnapshot " + dir + "zoom.png\nwait 19\nvclick 500 500\nwait 1\n"
+                          "vclick 860 295\nwait 1\n";
+            }
+            if (i == 9) {
+                script += "wait 31\n";  // the last question times out
+            } else if (i >= 7) {
+                script += ClickAnswer(q.correct % 4 + 1);
+                wrongQuestion = i;
+            } else {
+                script += ClickAnswer(q.correct);
+            }
+        }
+        script += "wait 3\n";
+        for (int i = 0; i < 10; ++i)
+            script += "snapshot " + dir + "correction" + std::to_string(i) + ".png\nvclick 500 500\nwait 0.5\n";
+        script += "wait 0.5\nsnapshot " + dir + "score.png\nwait 3\nsnapshot " + dir + "credits.png\n"
+                  "vclick 500 500\nwait 1\nkey SPACE\n";
+        RunResult run = Run(script);
+        EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
+
+        std::smatch match;
+        const std::string progress = Progress();
+        ASSERT_TRUE(std::regex_match(progress, match, std::regex("DUPONT\nJean\n\n07\n03\n(\\d{4})\n"))) << progress;
+        EXPECT_LT(std::stoi(match[1]), 30 + 9 * 4);  // the 20 seconds of zoom are not counted
+
+        const float scaleX = width * 0.0009765625f, scaleY = height / 768.0f;
+        auto X = [&](int x) { return (int)((long double)x * scaleX); };
+        auto Y = [&](int y) { return (int)((long double)y * scaleY); };
+        // The 400 x 300 picture fills the width, centred: at 1280 x 1024 it is 1280 x 960 with a
+        // white band above and below.
+        const Png zoom(dir + "zoom.png");
+        const int zoomTop = (height - 1 - (int)(300 * (1024 * scaleX) / 400)) / 2;
+        EXPECT_EQ(zoom.Count(0, zoomTop + 5, width - 1, zoomTop + 5, 0x2050C0u), width);
+        EXPECT_EQ(zoom.Count(width / 2, 0, width / 2, zoomTop - 1, 0x2050C0u), 0);
+
+        // The wrong answer in light red, the expected one in light green.
+        const Png wrong(dir + "correction" + std::to_string(wrongQuestion) + ".png");
+        EXPECT_GT(wrong.Count(X(84), Y(425), X(935), Y(670), 0xFF5555u), 30);
+        EXPECT_GT(wrong.Count(X(84), Y(425), X(935), Y(670), 0x55FF55u), 30);
+        // The picture named "_logo.png" is shown from logo.png in the media frame.
+        const Png logo(dir + "correction" + std::to_string(logoQuestion) + ".png");
+        EXPECT_GT(logo.Count(X(800), Y(235), X(920), Y(355), 0x10E020u), 100);
+
+        // Kept for a look in build/tests/snapshots.
+        fs::create_directories(ZORBI_SNAPSHOT_DIR);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        for (const auto& [from, to] : {std::pair{"correction" + std::to_string(wrongQuestion), std::string("correction-wrong")},
+                                       std::pair{std::string("zoom"), std::string("zoom")},
+                                       std::pair{std::string("score"), std::string("score")},
+                                       std::pair{std::string("credits"), std::string("credits")}})
+            fs::copy_file(dir + from + ".png", std::string(ZORBI_SNAPSHOT_DIR) + "/" + to + "-" + size + ".png",
+                          fs::copy_options::overwrite_existing);
+
+        const Png score(dir + "score.png"), credits(dir + "credits.png");
+        EXPECT_GT(score.Count(0, 0, width - 1, height / 2, 0xFF5555u), 100);       // the light red box
+        EXPECT_GT(credits.Count(X(145), Y(175), width - X(145), height - Y(175), 0x0000AAu), 500);  // the frame
     }
 }
 

@@ -92,7 +92,7 @@ for d in $(seq -w 0 29); do
 done
 # Each frame keeps only what changed from the one before, and every frame is disposed as "none":
 # the disposal "restore to previous" is one that some decoders get wrong.
-convert -dispose none "${frames[@]}" -loop 0 -colors 32 -layers CompareAny -layers OptimizeTransparency "$out/images/phases_lune.gif"
+convert -dispose none "${frames[@]}" -loop 0 +dither -colors 32 -layers CompareAny -layers OptimizeTransparency "$out/images/phases_lune.gif"
 
 # ---- The scale: C major, plucked, up an octave and down again ---------------------------------
 mkdir "$work/scale"
