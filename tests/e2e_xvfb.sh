@@ -37,6 +37,9 @@ export DISPLAY=":$(head -n1 "$work/display")"
 zorbi_pid=$!
 window=$(timeout 20 xdotool search --sync --name "^Zorbi$" | head -n1) || fail "no window appeared: $(cat "$work/zorbi.err")"
 
+# Keys typed before the name entry has cleared its key buffer are lost: give the start-up time.
+settle() { sleep 3; }
+
 wait_for() { # seconds, then a condition
   local limit=$1; shift
   for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
@@ -44,7 +47,7 @@ wait_for() { # seconds, then a condition
 }
 progress() { ls "$work"/InfosZorbi/joueurs/*.txt 2>/dev/null | head -n1; }
 
-sleep 1
+settle
 xdotool type --delay 40 dupont
 xdotool key Return
 sleep 0.3
@@ -82,7 +85,7 @@ rm -f "$work"/InfosZorbi/joueurs/*.txt
 "$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
 zorbi_pid=$!
 timeout 20 xdotool search --sync --name "^Zorbi$" > /dev/null || fail "no window appeared the second time"
-sleep 1
+settle
 xdotool type --delay 40 dup
 xdotool key alt+F4
 wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "ALT+F4 did not close the program"
@@ -92,3 +95,36 @@ zorbi_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after ALT+F4"
 [ -z "$(progress)" ] || fail "a progress file was written: $(progress)"
 echo "end-to-end: ALT+F4 during the names closed the program with status 0"
+
+# A short quiz of one question played to its end: answer, correction, score, credits, a key.
+rm -f "$work"/InfosZorbi/joueurs/*.txt
+printf 'ZORBI\nE2E\nDEMO_\n0\n1\n0\n0\n30\n' > "$work/InfosZorbi/infos/infos_jeu"
+"$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
+zorbi_pid=$!
+timeout 20 xdotool search --sync --name "^Zorbi$" > /dev/null || fail "no window appeared the third time"
+settle
+xdotool type --delay 40 martin
+xdotool key Return
+sleep 0.3
+xdotool type --delay 40 lea
+xdotool key Return
+wait_for 15 test -n "$(progress)" || fail "no progress file in the short quiz"
+file=$(progress)
+sleep 1
+xdotool mousemove 765 472 click 1
+wait_for 15 answered || fail "the short quiz's answer was not saved"
+sleep 4   # the end banner, then the first correction screen after two seconds
+xdotool mousemove 500 500 click 1
+sleep 4   # the score for two seconds, then the credits
+xdotool key space
+wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "the credits did not end the program"
+status=0
+wait "$zorbi_pid" || status=$?
+zorbi_pid=
+[ "$status" -eq 0 ] || fail "exit status $status at the end of the quiz: $(cat "$work/zorbi.err")"
+mapfile -t lines < "$file"
+case "${lines[0]} ${lines[1]} ${lines[3]} ${lines[4]}" in
+  "MARTIN Lea 01 00" | "MARTIN Lea 00 01") ;;
+  *) fail "short quiz progress: ${lines[*]}" ;;
+esac
+echo "end-to-end: a one-question quiz went through correction, score and credits to status 0"
