@@ -33,9 +33,6 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-"$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
-zorbi_pid=$!
-window=$(timeout 20 xdotool search --sync --name "^Zorbi$" | head -n1) || fail "no window appeared: $(cat "$work/zorbi.err")"
 
 # Keys typed before the name entry has cleared its key buffer are lost: give the start-up time.
 settle() { sleep 3; }
@@ -46,8 +43,21 @@ wait_for() { # seconds, then a condition
   return 1
 }
 progress() { ls "$work"/InfosZorbi/joueurs/*.txt 2>/dev/null | head -n1; }
+start_zorbi() {
+  "$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
+  zorbi_pid=$!
+  timeout 20 xdotool search --sync --name "^Zorbi$" > /dev/null || fail "no window appeared"
+  settle
+}
+expect_end_with_status_0() { # what ended it
+  wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "the program did not end after $1"
+  local status=0
+  wait "$zorbi_pid" || status=$?
+  zorbi_pid=
+  [ "$status" -eq 0 ] || fail "exit status $status after $1: $(cat "$work/zorbi.err")"
+}
 
-settle
+start_zorbi
 xdotool type --delay 40 dupont
 xdotool key Return
 sleep 0.3
@@ -64,11 +74,7 @@ answered() { [ "$(sed -n 6p "$file")" != "9999" ]; }
 wait_for 15 answered || fail "the answer was not saved: $(cat "$file")"
 sleep 0.5
 xdotool key Escape
-wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "the program did not end after Escape"
-status=0
-wait "$zorbi_pid" || status=$?
-zorbi_pid=
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/zorbi.err")"
+expect_end_with_status_0 Escape
 
 mapfile -t lines < "$file"
 [ "${#lines[@]}" -eq 6 ] || fail "progress file has ${#lines[@]} lines"
@@ -82,27 +88,17 @@ echo "end-to-end: names, one answer and Escape went through the real program (${
 
 # ALT+F4 during the names closes the program as Escape would, and nothing is written.
 rm -f "$work"/InfosZorbi/joueurs/*.txt
-"$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
-zorbi_pid=$!
-timeout 20 xdotool search --sync --name "^Zorbi$" > /dev/null || fail "no window appeared the second time"
-settle
+start_zorbi
 xdotool type --delay 40 dup
 xdotool key alt+F4
-wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "ALT+F4 did not close the program"
-status=0
-wait "$zorbi_pid" || status=$?
-zorbi_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after ALT+F4"
+expect_end_with_status_0 ALT+F4
 [ -z "$(progress)" ] || fail "a progress file was written: $(progress)"
 echo "end-to-end: ALT+F4 during the names closed the program with status 0"
 
 # A short quiz of one question played to its end: answer, correction, score, credits, a key.
 rm -f "$work"/InfosZorbi/joueurs/*.txt
 printf 'ZORBI\nE2E\nDEMO_\n0\n1\n0\n0\n30\n' > "$work/InfosZorbi/infos/infos_jeu"
-"$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
-zorbi_pid=$!
-timeout 20 xdotool search --sync --name "^Zorbi$" > /dev/null || fail "no window appeared the third time"
-settle
+start_zorbi
 xdotool type --delay 40 martin
 xdotool key Return
 sleep 0.3
@@ -117,11 +113,7 @@ sleep 4   # the end banner, then the first correction screen after two seconds
 xdotool mousemove 500 500 click 1
 sleep 4   # the score for two seconds, then the credits
 xdotool key space
-wait_for 10 bash -c "! kill -0 $zorbi_pid 2>/dev/null" || fail "the credits did not end the program"
-status=0
-wait "$zorbi_pid" || status=$?
-zorbi_pid=
-[ "$status" -eq 0 ] || fail "exit status $status at the end of the quiz: $(cat "$work/zorbi.err")"
+expect_end_with_status_0 "the key on the credits"
 mapfile -t lines < "$file"
 case "${lines[0]} ${lines[1]} ${lines[3]} ${lines[4]}" in
   "MARTIN Lea 01 00" | "MARTIN Lea 00 01") ;;

@@ -90,17 +90,26 @@ public:
         return ReadAll(folder / "InfosZorbi" / "joueurs" / name);
     }
 
-    // The expected answer (1 to 4) of each question, as the seeded run will ask them.
-    std::vector<int> ExpectedAnswers(int seed) {
+    // The questions as the seeded run will ask them: the expected answer (1 to 4), the picture.
+    struct Asked {
+        int correct;
+        std::string image;
+    };
+    std::vector<Asked> Bank(int seed) {
         RunResult bank = Run("seed " + std::to_string(seed) + "\n" + kNames);
-        std::vector<int> expected;
-        std::regex correct(R"(correct=(\d))");
+        std::vector<Asked> asked;
+        std::regex line(R"(^bank \d+: .* img=(\S*) snd=.* correct=(\d)$)");
         std::istringstream lines(bank.out);
-        for (std::string line; std::getline(lines, line);) {
+        for (std::string text; std::getline(lines, text);) {
             std::smatch match;
-            if (line.rfind("bank ", 0) == 0 && std::regex_search(line, match, correct))
-                expected.push_back(std::stoi(match[1]));
+            if (std::regex_match(text, match, line)) asked.push_back({std::stoi(match[2]), match[1]});
         }
+        return asked;
+    }
+
+    std::vector<int> ExpectedAnswers(int seed) {
+        std::vector<int> expected;
+        for (const Asked& question : Bank(seed)) expected.push_back(question.correct);
         return expected;
     }
 
@@ -374,21 +383,6 @@ public:
         WritePicture(folder / "InfosZorbi" / "questions" / "images" / "logo.png", 64, 64, 0x10E020);
     }
 
-    struct Asked {
-        int correct;
-        std::string image;
-    };
-    std::vector<Asked> Bank(int seed) {
-        RunResult bank = Run("seed " + std::to_string(seed) + "\n" + kNames);
-        std::vector<Asked> asked;
-        std::regex line(R"(^bank \d+: .* img=(\S*) snd=.* correct=(\d)$)");
-        std::istringstream lines(bank.out);
-        for (std::string text; std::getline(lines, text);) {
-            std::smatch match;
-            if (std::regex_match(text, match, line)) asked.push_back({std::stoi(match[2]), match[1]});
-        }
-        return asked;
-    }
 };
 
 TEST_F(WholeQuiz, FromTheFirstQuestionToTheCredits) {

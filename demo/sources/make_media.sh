@@ -65,10 +65,10 @@ function frame(file, day, line1, line2,    f) {
   printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">\n" > f
   printf "<rect width=\"400\" height=\"300\" fill=\"#0b1836\"/>\n" > f
   printf "%s", stars > f
-  printf "%s", moon(day, 200, 122, 92) > f
-  printf "<text x=\"200\" y=\"256\" font-family=\"DejaVu Sans\" font-weight=\"bold\" font-size=\"%d\" text-anchor=\"middle\" fill=\"#ffffff\">%s</text>\n", (length(line1) > 12) ? 25 : 30, line1 > f
+  printf "%s", moon(day, 200, 112, 88) > f
+  printf "<text x=\"200\" y=\"236\" font-family=\"DejaVu Sans\" font-weight=\"bold\" font-size=\"%d\" text-anchor=\"middle\" fill=\"#ffffff\">%s</text>\n", (length(line1) > 12) ? 25 : 30, line1 > f
   if (line2 != "")
-    printf "<text x=\"200\" y=\"288\" font-family=\"DejaVu Sans\" font-size=\"22\" text-anchor=\"middle\" fill=\"#ffd86b\">%s</text>\n", line2 > f
+    printf "<text x=\"200\" y=\"265\" font-family=\"DejaVu Sans\" font-size=\"22\" text-anchor=\"middle\" fill=\"#ffd86b\">%s</text>\n", line2 > f
   printf "</svg>\n" > f
   close(f)
 }
