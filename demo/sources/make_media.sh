@@ -10,8 +10,8 @@
 #   sons/gamme_aller_retour.mp3       a plucked C major scale, up then down again
 #   videos/balle_rebonds.mp4          a ball that bounces lower and lower, with its impacts heard
 #
-# Needs rsvg-convert (librsvg2-bin), convert (imagemagick), sox, lame and ffmpeg, all Debian
-# packages:  apt-get install -y librsvg2-bin imagemagick sox lame ffmpeg
+# Needs rsvg-convert (librsvg2-bin), convert (imagemagick), sox, lame, ffmpeg and the DejaVu
+# fonts, all Debian packages:  apt-get install -y librsvg2-bin imagemagick sox lame ffmpeg fonts-dejavu-core
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +21,8 @@ missing=()
 for tool in rsvg-convert:librsvg2-bin convert:imagemagick sox:sox lame:lame ffmpeg:ffmpeg awk:gawk; do
   command -v "${tool%%:*}" > /dev/null 2>&1 || missing+=("${tool#*:}")
 done
+# The drawings' letters are in DejaVu Sans; without it they would come out in another font.
+[ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing+=(fonts-dejavu-core)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "make_media.sh: missing tools; install them with: apt-get install -y ${missing[*]}" >&2
   exit 1
