@@ -58,6 +58,9 @@ void PlaySoundExtract() {
     CenterTextXY(GetMaxX() / 2, lineY(4), "Pour répondre à la question posée, cliquez !");
     ShowScreen();
     ShowMouse();
+    // The press on the loudspeaker is still held: it must not be the one that stops the sound.
+    while (GetMouseButton() != 0) {
+    }
 
     if (mp3) {
         for (;;) {

@@ -18,7 +18,8 @@ struct MouseArea {
 struct InputState {
     std::deque<int> keys;  // waiting key codes, oldest first
     int mouseX = 0, mouseY = 0, buttons = 0;
-    bool clickLatched = false;  // a press happened since ClickMouse last answered 1
+    bool pressPending = false;  // a button went down and is not up again yet
+    bool clickLatched = false;  // a click (a press, then every button up) since ClickMouse answered 1
     bool closeRequested = false;
     bool somethingNew = false;  // an event arrived since the last poll
     std::vector<MouseArea> areas;
@@ -58,6 +59,12 @@ void PostKey(int code) {
 }
 
 void PostMouse(int x, int y, int buttons) {
+    // A click counts once its button is up again: whatever it opens starts with the button up,
+    // and waits for a click of its own.
+    if (buttons == 0 && input.pressPending) {
+        input.pressPending = false;
+        input.clickLatched = true;
+    }
     if (x != input.mouseX || y != input.mouseY || buttons != input.buttons) input.somethingNew = true;
     input.mouseX = x;
     input.mouseY = y;
@@ -65,7 +72,7 @@ void PostMouse(int x, int y, int buttons) {
 }
 
 void PostPress() {
-    input.clickLatched = true;
+    input.pressPending = true;
     input.somethingNew = true;
 }
 
@@ -76,7 +83,7 @@ void PostCloseRequest() {
 
 void InputReset() { input = InputState{}; }
 
-bool InputPending() { return !input.keys.empty() || input.clickLatched; }
+bool InputPending() { return !input.keys.empty() || input.pressPending || input.clickLatched; }
 
 }  // namespace plat
 
@@ -84,7 +91,7 @@ bool InputPending() { return !input.keys.empty() || input.clickLatched; }
 
 void InitMouse() {
     input.areas.clear();
-    input.clickLatched = false;
+    input.pressPending = input.clickLatched = false;
 }
 
 void CloseMouse() { input.areas.clear(); }
@@ -128,10 +135,9 @@ int GetMouseX() { return input.mouseX; }
 int GetMouseY() { return input.mouseY; }
 
 void WaitClick() {
-    input.clickLatched = false;
+    input.pressPending = input.clickLatched = false;
     while (!input.clickLatched) Poll();
     input.clickLatched = false;
-    while (input.buttons != 0) Poll();
 }
 
 // [SECTION] Keys

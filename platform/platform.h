@@ -102,11 +102,11 @@ void FreeGIFS();
 int DefineMouseArea(int x1, int y1, int x2, int y2);  // areas are numbered from 0
 void DestroyMouseArea(int number);
 int GetMouseArea();      // the area under the pointer, -1 for none
-int ClickMouse();        // 1 once after each press of a button
+int ClickMouse();        // 1 once after each click: a press, then every button up again
 int GetMouseButton();    // 0 none, 1 left, 2 right
 int GetMouseX();
 int GetMouseY();
-void WaitClick();        // waits for a press and its release
+void WaitClick();        // waits for a new click
 int KeyPressed();        // 1 while a key waits in the buffer; the key stays there
 int GetKeyPressed();     // the waiting key's code (27 Escape), 0 when none; no wait
 int ReadKey();           // waits for a key and takes it

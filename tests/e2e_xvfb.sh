@@ -34,8 +34,18 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 
-# Keys typed before the name entry has cleared its key buffer are lost: give the start-up time.
-settle() { sleep 3; }
+# Keys typed before the name entry has cleared its key buffer are lost: wait until the program
+# has finished drawing and sits waiting for input, that is until it stops using the processor.
+settle() {
+  local before after quiet=0
+  for _ in $(seq 100); do
+    before=$(awk '{print $14 + $15}' "/proc/$zorbi_pid/stat" 2>/dev/null) || return 0
+    sleep 0.3
+    after=$(awk '{print $14 + $15}' "/proc/$zorbi_pid/stat" 2>/dev/null) || return 0
+    if [ $((after - before)) -le 2 ]; then quiet=$((quiet + 1)); else quiet=0; fi
+    [ "$quiet" -ge 2 ] && return 0
+  done
+}
 
 wait_for() { # seconds, then a condition
   local limit=$1; shift
@@ -43,6 +53,7 @@ wait_for() { # seconds, then a condition
   return 1
 }
 progress() { ls "$work"/InfosZorbi/joueurs/*.txt 2>/dev/null | head -n1; }
+has_progress() { [ -n "$(progress)" ]; }
 start_zorbi() {
   "$program" > "$work/zorbi.out" 2> "$work/zorbi.err" &
   zorbi_pid=$!
@@ -63,10 +74,10 @@ xdotool key Return
 sleep 0.3
 xdotool type --delay 40 jean
 xdotool key Return
-wait_for 15 test -n "$(progress)" || fail "no progress file after the names"
+wait_for 15 has_progress || fail "no progress file after the names"
 file=$(progress)
 [ "$(basename "$file")" = "DEMO_DUPONT_Jean.txt" ] || fail "progress file named $(basename "$file")"
-sleep 1
+settle
 
 # Answer box 1, in the middle of its box.
 xdotool mousemove 254 472 click 1  # the window fills the virtual screen from (0, 0)
@@ -104,9 +115,9 @@ xdotool key Return
 sleep 0.3
 xdotool type --delay 40 lea
 xdotool key Return
-wait_for 15 test -n "$(progress)" || fail "no progress file in the short quiz"
+wait_for 15 has_progress || fail "no progress file in the short quiz"
 file=$(progress)
-sleep 1
+settle
 xdotool mousemove 765 472 click 1
 wait_for 15 answered || fail "the short quiz's answer was not saved"
 sleep 4   # the end banner, then the first correction screen after two seconds

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<int> closeButtonPressed{0};
+std::atomic<int> closeButtonPressed{0};  // the window's close button, or ALT+F4
 bool displayOpen = false;
 bool soundOpen = false;
 
@@ -30,6 +30,17 @@ void OnMouseEvent(int flags) {
 }
 
 int seenPresses = 0;
+
+// ALT+F4 is told from the raw key events as they come: by the time the key is read from the
+// buffer, ALT may have been let go already.
+std::atomic<bool> altDown{false};
+
+void OnRawKey(int scancode) {
+    const bool released = scancode & 0x80;
+    const int key = scancode & 0x7F;
+    if (key == KEY_ALT || key == KEY_ALTGR) altDown = !released;
+    if (key == KEY_F4 && !released && altDown) closeButtonPressed = 1;
+}
 
 // A poll that finds nothing waits this long: the dial still turns on time and a click is taken
 // within a frame, while an idle question costs next to no processor time.
@@ -111,6 +122,7 @@ bool StartSystem() {
     install_keyboard();
     install_mouse();
     mouse_callback = OnMouseEvent;
+    keyboard_lowlevel_callback = OnRawKey;
     set_close_button_callback(OnCloseButton);
     return true;
 }
@@ -162,8 +174,8 @@ void Pump(bool) {
     while (keypressed()) {
         int scancode = 0;
         int character = ureadkey(&scancode);
-        if (scancode == KEY_F4 && (key_shifts & KB_ALT_FLAG)) plat::PostCloseRequest();
-        else if (scancode == KEY_ESC) plat::PostKey(plat::KeyEscape);
+        if (scancode == KEY_F4 && (key_shifts & KB_ALT_FLAG)) continue;  // seen as it came
+        if (scancode == KEY_ESC) plat::PostKey(plat::KeyEscape);
         else if (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD) plat::PostKey(plat::KeyEnter);
         else if (scancode == KEY_BACKSPACE) plat::PostKey(plat::KeyBackspace);
         else if (character > 0) plat::PostKey(character);
