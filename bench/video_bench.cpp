@@ -4,9 +4,10 @@
 // (the ffmpeg command must be installed).
 //
 // The player runs on the headless backend, whose clock is virtual: it moves only when told. Here
-// it is moved in step with the wall clock before every call, and the loop rests 5 ms between
+// it is moved in step with the wall clock before every call, and the loop rests 10 ms between
 // calls as the program's input polls do, so that the player meets the same timing as in the
-// program, with no screen or sound card needed.
+// program, with no screen or sound card needed. FFmpeg's decoding is timed three times and the
+// least kept, the machine's other work counting least in it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +32,8 @@ void AdvanceMillis(long long milliseconds);  // device_headless.cpp
 }
 
 namespace {
+
+constexpr int kRestMilliseconds = 10;  // what an idle input poll rests in the program
 
 double Seconds(const timeval& time) { return (double)time.tv_sec + (double)time.tv_usec / 1e6; }
 double CpuSeconds(const rusage& usage) { return Seconds(usage.ru_utime) + Seconds(usage.ru_stime); }
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
         const bool ended = GetVideoCurrentTime() == (end = GetVideoEndTime());
         PlayVideo(x, y, 400, 300, 0);
         if (ended) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRestMilliseconds));
     }
     const VideoStats stats = GetVideoStats();
     CloseVideo();
@@ -108,7 +111,11 @@ int main(int argc, char** argv) {
     CloseSound();
     CloseGraph();
 
-    const double decodeCpu = ChildCpuSeconds({"ffmpeg", "-nostdin", "-v", "error", "-i", clip, "-f", "null", "-"});
+    double decodeCpu = -1;
+    for (int run = 0; run < 3; ++run) {
+        const double cpu = ChildCpuSeconds({"ffmpeg", "-nostdin", "-v", "error", "-i", clip, "-f", "null", "-"});
+        if (cpu >= 0 && (decodeCpu < 0 || cpu < decodeCpu)) decodeCpu = cpu;
+    }
     std::printf("clip            %s\n", clip.c_str());
     std::printf("played          %.2f s of a %.2f s extract\n", wall, (double)end / 1000);
     std::printf("frames decoded  %lld\n", stats.framesDecoded);

@@ -19,6 +19,7 @@ struct InputState {
     std::deque<int> keys;  // waiting key codes, oldest first
     int mouseX = 0, mouseY = 0, buttons = 0;
     bool pressPending = false;  // a button went down and is not up again yet
+    int unseenPress = 0;        // buttons pressed and let go before any poll saw them down
     bool clickLatched = false;  // a click (a press, then every button up) since ClickMouse answered 1
     bool closeRequested = false;
     bool somethingNew = false;  // an event arrived since the last poll
@@ -71,8 +72,9 @@ void PostMouse(int x, int y, int buttons) {
     input.buttons = buttons;
 }
 
-void PostPress() {
+void PostPress(int buttons) {
     input.pressPending = true;
+    input.unseenPress = buttons;
     input.somethingNew = true;
 }
 
@@ -123,12 +125,16 @@ int ClickMouse() {
     Poll();
     if (!input.clickLatched) return 0;
     input.clickLatched = false;
+    input.unseenPress = 0;  // taken as a click: no poll is to see its button down any more
     return 1;
 }
 
 int GetMouseButton() {
     Poll();
-    return ButtonCode(input.buttons);
+    // A click quicker than the polling still shows its button down to one poll.
+    const int buttons = input.buttons ? input.buttons : input.unseenPress;
+    input.unseenPress = 0;
+    return ButtonCode(buttons);
 }
 
 int GetMouseX() { return input.mouseX; }
@@ -138,6 +144,7 @@ void WaitClick() {
     input.pressPending = input.clickLatched = false;
     while (!input.clickLatched) Poll();
     input.clickLatched = false;
+    input.unseenPress = 0;
 }
 
 // [SECTION] Keys

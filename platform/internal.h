@@ -59,7 +59,7 @@ void SoundShutdown();  // stops and forgets every sample
 enum : int { KeyEscape = 27, KeyEnter = 13, KeyBackspace = 8 };
 void PostKey(int code);  // a Unicode character, or one of the codes above
 void PostMouse(int x, int y, int buttons);  // buttons: bit 0 left, bit 1 right
-void PostPress();  // a button went down: ClickMouse answers 1 once every button is up again
+void PostPress(int buttons);  // buttons went down: ClickMouse answers 1 once every button is up again
 void PostCloseRequest();  // the window's close button, or ALT+F4
 void InputReset();
 bool InputPending();  // a key or a click waits to be taken

@@ -127,6 +127,11 @@ struct Player {
     BITMAP* picture = nullptr;  // the last picture scaled to the rectangle
     SwsContext* scaler = nullptr;
     int drawnX = 0, drawnY = 0;
+    // What the scaler was made for, and the colours it was set up for: setting them again for
+    // every picture would cost as much as scaling it.
+    int scalerFrom[3] = {-1, -1, -1}, scalerTo[2] = {-1, -1};
+    bool coloursSet = false;
+    int colourSpace = -1, colourRange = -1;
 
     VideoStats stats;
 };
@@ -470,19 +475,31 @@ void DrawShownPicture(int x, int y, int width, int height) {
     }
     const AVPixelFormat target = BitmapPixelFormat();
     const AVPixelFormat scaled = target == AV_PIX_FMT_NONE ? AV_PIX_FMT_RGB0 : target;
+    const int from[3] = {frame->width, frame->height, frame->format};
+    if (!std::equal(from, from + 3, player.scalerFrom) || player.scalerTo[0] != width || player.scalerTo[1] != height) {
+        std::copy(from, from + 3, player.scalerFrom);
+        player.scalerTo[0] = width;
+        player.scalerTo[1] = height;
+        player.coloursSet = false;  // a new scaler may come back at the old one's address
+    }
     player.scaler = sws_getCachedContext(player.scaler, frame->width, frame->height, (AVPixelFormat)frame->format,
                                          width, height, scaled, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!player.scaler) return;
     // The picture's own colour matrix and range, into full-range RGB.
-    int* inverse = nullptr;
-    int* table = nullptr;
-    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(player.scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
-                                 &saturation) >= 0) {
-        const int colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame->colorspace;
-        const int range = frame->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange;
-        sws_setColorspaceDetails(player.scaler, sws_getCoefficients(colorspace), range, table, 1, brightness,
-                                 contrast, saturation);
+    if (!player.coloursSet || player.colourSpace != frame->colorspace || player.colourRange != frame->color_range) {
+        player.coloursSet = true;
+        player.colourSpace = frame->colorspace;
+        player.colourRange = frame->color_range;
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(player.scaler, &inverse, &sourceRange, &table, &targetRange, &brightness,
+                                     &contrast, &saturation) >= 0) {
+            const int colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame->colorspace;
+            const int range = frame->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange;
+            sws_setColorspaceDetails(player.scaler, sws_getCoefficients(colorspace), range, table, 1, brightness,
+                                     contrast, saturation);
+        }
     }
     BITMAP* bitmap = player.picture;
     uint8_t* lines[4] = {bitmap->line[0], nullptr, nullptr, nullptr};

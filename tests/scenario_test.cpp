@@ -460,3 +460,37 @@ TEST_F(WholeQuiz, FromTheFirstQuestionToTheCredits) {
 }
 
 }  // namespace
+
+namespace {
+
+// An animated picture named with its extension in capitals plays until a click, and a second
+// click on the media area shows it no more.
+TEST_F(Scenario, AnAnimatedPictureZoomsOnceAndRunsUntilAClick) {
+    WriteConfig("1", "30");
+    std::ofstream(folder / "source.txt", std::ios::binary)
+        << "h1\nh2\nh3\nQuelle phase de la Lune ?\xC2\xA7Photo.GIF\nPleine lune\nPremier quartier\nNouvelle lune\n"
+           "Dernier quartier\n1\n--\n";
+    const std::string pack = "'" ZORBI_QUESTIONS_BINARY "' pack '" + (folder / "source.txt").string() + "' '" +
+                             (folder / "InfosZorbi" / "questions" / "questions_demo_zorbi.txt").string() + "'";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    fs::copy_file(fs::path(ZORBI_SOURCE_DIR) / "demo" / "InfosZorbi" / "questions" / "images" / "phases_lune.gif",
+                  folder / "InfosZorbi" / "questions" / "images" / "Photo.GIF");
+    const std::string dir = folder.string() + "/";
+    RunResult run = Run(kNames + "wait 1\nvclick 860 295\nwait 0.5\nsnapshot " + dir + "a.png\nwait 1.5\nsnapshot " +
+                        dir + "b.png\nvclick 500 500\nwait 1\nvclick 860 295\nwait 1\nsnapshot " + dir +
+                        "c.png\nkey ESC\n");
+    EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
+    const Png a(dir + "a.png"), b(dir + "b.png"), c(dir + "c.png");
+    EXPECT_NE(a.Sum(0, 0, 1023, 700), b.Sum(0, 0, 1023, 700));  // another frame after 1.5 seconds
+    EXPECT_GT(a.Count(0, 700, 1023, 767, 0xFFFFFFu), 1000);    // the notice box
+    // Back on the question: the pupil's name in yellow at the top, no zoom over it.
+    int yellow = 0;
+    for (int x = 0; x < 1024; ++x)
+        for (int y = 5; y < 40; ++y) {
+            const unsigned char* p = &c.rgb[3 * ((size_t)y * 1024 + x)];
+            yellow += p[0] > 200 && p[1] > 200 && p[2] < 140;
+        }
+    EXPECT_GT(yellow, 50);
+}
+
+}  // namespace

@@ -110,7 +110,7 @@ void Start(const headless::Command& command) {
             player.mouseY = command.y;
         }
         player.buttons = command.kind == headless::Command::RightClick ? 2 : 1;
-        plat::PostPress();
+        plat::PostPress(player.buttons);
         player.running = true;
         player.until = now + kClickHoldMilliseconds;
         break;

@@ -181,16 +181,12 @@ void Pump(bool) {
         else if (character > 0) plat::PostKey(character);
     }
     if (mouse_needs_poll()) poll_mouse();
-    int buttons = mouse_b;
     const int presses = buttonPresses.load();
     if (presses != seenPresses) {
         seenPresses = presses;
-        plat::PostPress();
-        // A click quicker than our polling still shows its button down to this one poll.
-        int pressed = pressedButtons.exchange(0);
-        if (buttons == 0) buttons = pressed;
+        plat::PostPress(pressedButtons.exchange(0));
     }
-    plat::PostMouse(mouse_x, mouse_y, buttons);
+    plat::PostMouse(mouse_x, mouse_y, mouse_b);
 }
 
 void Rest() { std::this_thread::sleep_for(std::chrono::milliseconds(kRestMilliseconds)); }
