@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make pkg-config
   liballegro4-dev libfreetype-dev libmpg123-dev libvorbis-dev libstb-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libbenchmark-dev tinyproxy-bin
   librsvg2-bin fonts-dejavu-core
