@@ -78,6 +78,7 @@ void InitGraph(int, int, int) {
     if (!plat::frame || !plat::shown) throw ProgramExit{1, "mémoire insuffisante pour l'écran"};
     plat::drawColor = plat::PaletteColor(15);
     plat::pointerVisible = false;
+    plat::InputReset();  // a new screen starts with no input waiting
 }
 
 void CloseGraph() {

@@ -483,7 +483,7 @@ void DrawShownPicture(int x, int y, int width, int height) {
         player.coloursSet = false;  // a new scaler may come back at the old one's address
     }
     player.scaler = sws_getCachedContext(player.scaler, frame->width, frame->height, (AVPixelFormat)frame->format,
-                                         width, height, scaled, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                         width, height, scaled, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!player.scaler) return;
     // The picture's own colour matrix and range, into full-range RGB.
     if (!player.coloursSet || player.colourSpace != frame->colorspace || player.colourRange != frame->color_range) {
