@@ -124,9 +124,9 @@ struct Player {
     bool endKnown = false;
     long long endMs = 0;
 
-    BITMAP* picture = nullptr;  // the last picture scaled to the rectangle
+    BITMAP* picture = nullptr;  // a picture scaled apart, for a rectangle not wholly on the frame
     SwsContext* scaler = nullptr;
-    int drawnX = 0, drawnY = 0;
+    int drawnX = 0, drawnY = 0, drawnWidth = 0, drawnHeight = 0;  // where `shown` went
     // What the scaler was made for, and the colours it was set up for: setting them again for
     // every picture would cost as much as scaling it.
     int scalerFrom[3] = {-1, -1, -1}, scalerTo[2] = {-1, -1};
@@ -165,7 +165,11 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
     AVCodecContext* codec = avcodec_alloc_context3(decoder);
     if (!codec) return nullptr;
     codec->pkt_timebase = stream->time_base;
-    codec->thread_count = 0;  // as many as the machine has: a large picture still keeps up
+    // A picture up to the size of standard television decodes cheapest on this one thread; a
+    // larger one gets the machine's cores, so that it still keeps up.
+    const AVCodecParameters* parameters = stream->codecpar;
+    const bool large = (long long)parameters->width * parameters->height > 720LL * 576;
+    codec->thread_count = parameters->codec_type == AVMEDIA_TYPE_VIDEO && large ? 0 : 1;
     if (avcodec_parameters_to_context(codec, stream->codecpar) < 0 || avcodec_open2(codec, decoder, nullptr) < 0) {
         avcodec_free_context(&codec);
         return nullptr;
@@ -193,8 +197,8 @@ void FreeEverything() {
     player = Player{};
 }
 
-// Reads one packet into its track's queue. False at the end of the file (or at damage the
-// demuxer cannot read past), or when the queue it belongs to is full.
+// Reads one packet into its track's queue; packets of other tracks are dropped. False at the
+// end of the file, or at damage the demuxer cannot read past.
 bool ReadPacket() {
     if (player.demuxEnded || !player.format) return false;
     AVPacket* packet = av_packet_alloc();
@@ -467,13 +471,19 @@ long long EndMs() {
 
 void DrawShownPicture(int x, int y, int width, int height) {
     const AVFrame* frame = player.shown;
-    if (!frame || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return;
-    if (!player.picture || player.picture->w != width || player.picture->h != height) {
+    if (!frame || !plat::frame || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return;
+    const AVPixelFormat target = BitmapPixelFormat();
+    // Scaled straight into the frame when the rectangle lies inside it; else through a picture
+    // of its own, which the blit clips.
+    BITMAP* frameBitmap = plat::frame;
+    const bool direct = target != AV_PIX_FMT_NONE && x >= 0 && y >= 0 && x + width <= frameBitmap->w &&
+                        y + height <= frameBitmap->h && is_memory_bitmap(frameBitmap) && frameBitmap->h > 1;
+    if (!direct && (!player.picture || player.picture->w != width || player.picture->h != height)) {
         if (player.picture) destroy_bitmap(player.picture);
         player.picture = plat::NewBitmap(width, height);
         if (!player.picture) return;
     }
-    const AVPixelFormat target = BitmapPixelFormat();
     const AVPixelFormat scaled = target == AV_PIX_FMT_NONE ? AV_PIX_FMT_RGB0 : target;
     const int from[3] = {frame->width, frame->height, frame->format};
     if (!std::equal(from, from + 3, player.scalerFrom) || player.scalerTo[0] != width || player.scalerTo[1] != height) {
@@ -501,10 +511,11 @@ void DrawShownPicture(int x, int y, int width, int height) {
                                      contrast, saturation);
         }
     }
-    BITMAP* bitmap = player.picture;
-    uint8_t* lines[4] = {bitmap->line[0], nullptr, nullptr, nullptr};
-    int strides[4] = {height > 1 ? (int)(bitmap->line[1] - bitmap->line[0]) : width * 4, 0, 0, 0};
+    BITMAP* bitmap = direct ? frameBitmap : player.picture;
+    uint8_t* lines[4] = {direct ? bitmap->line[y] + 4 * x : bitmap->line[0], nullptr, nullptr, nullptr};
+    int strides[4] = {bitmap->h > 1 ? (int)(bitmap->line[1] - bitmap->line[0]) : width * 4, 0, 0, 0};
     sws_scale(player.scaler, frame->data, frame->linesize, 0, frame->height, lines, strides);
+    if (direct) return;
     if (target == AV_PIX_FMT_NONE) {
         // A frame packed otherwise: each pixel made again from its bytes.
         for (int row = 0; row < height; ++row) {
@@ -515,7 +526,7 @@ void DrawShownPicture(int x, int y, int width, int height) {
             }
         }
     }
-    if (plat::frame) blit(bitmap, plat::frame, 0, 0, x, y, width, height);
+    blit(bitmap, frameBitmap, 0, 0, x, y, width, height);
 }
 
 // Shows the picture just drawn: the rest of the frame was shown before the extract started, so
@@ -606,13 +617,16 @@ void PlayVideo(int x, int y, int width, int height, int /*flags*/) {
         }
         Advance();
         if (!player.shown) return;
-        if (player.shownDrawn && x == player.drawnX && y == player.drawnY && player.picture &&
-            player.picture->w == width && player.picture->h == height)
+        // Between two pictures there is nothing to do.
+        if (player.shownDrawn && x == player.drawnX && y == player.drawnY && width == player.drawnWidth &&
+            height == player.drawnHeight)
             return;
         DrawShownPicture(x, y, width, height);
         player.shownDrawn = true;
         player.drawnX = x;
         player.drawnY = y;
+        player.drawnWidth = width;
+        player.drawnHeight = height;
         player.stats.framesShown += 1;
         PresentRectangle(x, y, width, height);
     } catch (const std::bad_alloc&) {

@@ -164,6 +164,16 @@ TEST_F(Video, ThePictureFillsTheRectangleAndNothingElse) {
     }
 }
 
+TEST_F(Video, ARectangleReachingPastTheFrameIsCut) {
+    OpenVideo(Clip("h264_aac.mp4").c_str());
+    const int x = GetMaxX() - 99, y = -50;  // 100 columns and 250 rows of it on the frame
+    PlayVideo(x, y, kW, kH, 0);
+    EXPECT_STREQ(Name(ColourOf(FramePixel(GetMaxX(), 0))), "red");
+    EXPECT_STREQ(Name(ColourOf(ShownPixel(GetMaxX() - 50, y + kH - 1))), "red");
+    EXPECT_EQ(FramePixel(x - 1, 100), kGrey);
+    EXPECT_EQ(FramePixel(GetMaxX(), y + kH), kGrey);
+}
+
 TEST_F(Video, ALateCallShowsThePictureDueNowNotTheNextInOrder) {
     OpenVideo(Clip("h264_aac.mp4").c_str());
     PlayVideo(kX, kY, kW, kH, 0);
