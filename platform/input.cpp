@@ -20,6 +20,7 @@ struct InputState {
     int mouseX = 0, mouseY = 0, buttons = 0;
     bool pressPending = false;  // a button went down and is not up again yet
     int unseenPress = 0;        // buttons pressed and let go before any poll saw them down
+    bool pressObserved = false; // a poll of the buttons saw the pending press: the program used it
     bool clickLatched = false;  // a click (a press, then every button up) since ClickMouse answered 1
     bool closeRequested = false;
     bool somethingNew = false;  // an event arrived since the last poll
@@ -62,9 +63,12 @@ void PostKey(int code) {
 void PostMouse(int x, int y, int buttons) {
     // A click counts once its button is up again: whatever it opens starts with the button up,
     // and waits for a click of its own.
+    // A press the program already saw through the buttons' state (to stop a sound, close a
+    // picture, end a wait) has done its work: it does not come back later as a click.
     if (buttons == 0 && input.pressPending) {
         input.pressPending = false;
-        input.clickLatched = true;
+        input.clickLatched = !input.pressObserved;
+        input.pressObserved = false;
     }
     if (x != input.mouseX || y != input.mouseY || buttons != input.buttons) input.somethingNew = true;
     input.mouseX = x;
@@ -74,6 +78,7 @@ void PostMouse(int x, int y, int buttons) {
 
 void PostPress(int buttons) {
     input.pressPending = true;
+    input.pressObserved = false;
     input.unseenPress = buttons;
     input.somethingNew = true;
 }
@@ -93,7 +98,7 @@ bool InputPending() { return !input.keys.empty() || input.pressPending || input.
 
 void InitMouse() {
     input.areas.clear();
-    input.pressPending = input.clickLatched = false;
+    input.pressPending = input.pressObserved = input.clickLatched = false;
 }
 
 void CloseMouse() { input.areas.clear(); }
@@ -134,6 +139,8 @@ int GetMouseButton() {
     // A click quicker than the polling still shows its button down to one poll.
     const int buttons = input.buttons ? input.buttons : input.unseenPress;
     input.unseenPress = 0;
+    if (buttons && input.pressPending) input.pressObserved = true;
+    else if (buttons && input.clickLatched) input.clickLatched = false;  // a quick click, seen now
     return ButtonCode(buttons);
 }
 
@@ -141,7 +148,7 @@ int GetMouseX() { return input.mouseX; }
 int GetMouseY() { return input.mouseY; }
 
 void WaitClick() {
-    input.pressPending = input.clickLatched = false;
+    input.pressPending = input.pressObserved = input.clickLatched = false;
     while (!input.clickLatched) Poll();
     input.clickLatched = false;
     input.unseenPress = 0;

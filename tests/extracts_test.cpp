@@ -189,8 +189,9 @@ TEST_F(Extracts, TheCountdownStandsStillWhileAnMp3Plays) {
     const std::string answer = ClickRightAnswer(bank);
     ASSERT_FALSE(answer.empty()) << bank.out;
     // Opened at the third second, listened to for 30 seconds (the whole time of the question),
-    // stopped with one click, then answered at once: about three seconds were spent.
-    RunResult run = Run("seed 9\n" + kNames + "wait 3\n" + kMedia + "wait 30\n" + kNowhere + answer + "wait 3\n");
+    // stopped with one click, then answered a second later: about four seconds were spent.
+    RunResult run =
+        Run("seed 9\n" + kNames + "wait 3\n" + kMedia + "wait 30\n" + kNowhere + "wait 1\n" + answer + "wait 3\n");
     EXPECT_EQ(run.status, 0) << run.err;
     const int time = AnsweredTime();
     EXPECT_GE(time, 3) << Progress();

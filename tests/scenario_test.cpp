@@ -397,10 +397,13 @@ TEST_F(WholeQuiz, FromTheFirstQuestionToTheCredits) {
         for (int i = 0; i < 10; ++i) {
             const Asked& q = asked[i];
             if (q.image == "_logo.png") logoQuestion = i;
-            script += "wait 1\n";
+            // After the one-second highlight and the feedback sound: a click during the sound
+            // would only stop it.
+            script += "wait 2.5\n";
             if (q.image == "carte.png") {
-                // Zoomed for 20 seconds, closed with a click; a second click shows nothing.
-                script += "vclick 860 295\nwait 1\nsnapshot " + dir + "zoom.png\nwait 19\nvclick 500 500\nwait 1\n"
+                // Zoomed for 20 seconds, closed with a click that falls on answer box 1 (it must not
+                // answer); a second click on the media area shows nothing.
+                script += "vclick 860 295\nwait 1\nsnapshot " + dir + "zoom.png\nwait 19\nvclick 254 472\nwait 1\n"
                           "vclick 860 295\nwait 1\n";
             }
             if (i == 9) {
@@ -476,9 +479,11 @@ TEST_F(Scenario, AnAnimatedPictureZoomsOnceAndRunsUntilAClick) {
     fs::copy_file(fs::path(ZORBI_SOURCE_DIR) / "demo" / "InfosZorbi" / "questions" / "images" / "phases_lune.gif",
                   folder / "InfosZorbi" / "questions" / "images" / "Photo.GIF");
     const std::string dir = folder.string() + "/";
+    // The click that ends the animation falls on an answer box: it only closes the picture.
     RunResult run = Run(kNames + "wait 1\nvclick 860 295\nwait 0.5\nsnapshot " + dir + "a.png\nwait 1.5\nsnapshot " +
-                        dir + "b.png\nvclick 500 500\nwait 1\nvclick 860 295\nwait 1\nsnapshot " + dir +
+                        dir + "b.png\nvclick 765 612\nwait 1\nvclick 860 295\nwait 1\nsnapshot " + dir +
                         "c.png\nkey ESC\n");
+    EXPECT_EQ(Progress(), "DUPONT\nJean\n\n0\n0\n9999\n");
     EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
     const Png a(dir + "a.png"), b(dir + "b.png"), c(dir + "c.png");
     EXPECT_NE(a.Sum(0, 0, 1023, 700), b.Sum(0, 0, 1023, 700));  // another frame after 1.5 seconds
