@@ -106,6 +106,9 @@ uint8_t HandleClick() {
     }
     if (area == kAreaMedia) {
         RunMediaSequence();
+        // Clicks made while a medium was open were meant for it (a press beside the video, say):
+        // none of them is to answer the question once it closes.
+        ClickMouse();
         return click::Media;
     }
     ShowScreen();
