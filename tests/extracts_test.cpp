@@ -16,30 +16,22 @@
 
 #include <stb_image.h>
 
+#include "tests/scenario_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
+using scenario::kAnswerX;
+using scenario::kAnswerY;
+using scenario::kNames;
+using scenario::ReadAll;
+using scenario::RunResult;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-const std::string kNames = "type dupont\nkey ENTER\ntype jean\nkey ENTER\n";
 // Design positions: the media frame, the video's close cross, a spot in no area, the answers.
 const std::string kMedia = "vclick 860 295\n";
 const std::string kCross = "vclick 969 55\n";
 const std::string kNowhere = "vclick 512 400\n";
-constexpr int kAnswerX[4] = {254, 765, 254, 765};
-constexpr int kAnswerY[4] = {472, 472, 612, 612};
 
 // The parts of a snapshot a test looks at.
 struct Picture {
@@ -95,15 +87,7 @@ public:
     fs::path folder;
 
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("zorbi_extracts_" + std::string(test->name()) + "_" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::copy(ZORBI_DEMO_RUN, folder, fs::copy_options::recursive);
-        for (const auto& entry : fs::directory_iterator(folder / "InfosZorbi" / "joueurs"))
-            if (entry.path().extension() == ".txt") fs::remove(entry.path());
-        // A remembered route that is none: these runs send no usage-counter request.
-        std::ofstream(folder / "InfosZorbi" / "infos" / "connexion.txt") << "0";
+        folder = scenario::PrepareRunFolder("zorbi_extracts");
         // One question, 30 seconds.
         std::ofstream(folder / "InfosZorbi" / "infos" / "infos_jeu", std::ios::binary)
             << "ZORBI\nTEST\nDEMO_\n0\n1\n0\n0\n30\n";
@@ -128,17 +112,7 @@ public:
         return folder / "InfosZorbi" / "questions" / kind / name;
     }
 
-    RunResult Run(const std::string& script) {
-        std::ofstream(folder / "script.txt") << script;
-        const std::string command = "cd '" + folder.string() + "' && '" ZORBI_SCENARIO_BINARY
-                                    "' script.txt > out.txt 2> err.txt";
-        RunResult result;
-        int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = ReadAll(folder / "out.txt");
-        result.err = ReadAll(folder / "err.txt");
-        return result;
-    }
+    RunResult Run(const std::string& script) { return scenario::Run(folder, script); }
 
     std::string Progress() { return ReadAll(folder / "InfosZorbi" / "joueurs" / "DEMO_DUPONT_Jean.txt"); }
 
@@ -156,8 +130,7 @@ public:
     static std::string ClickRightAnswer(const RunResult& bank) {
         std::smatch match;
         if (!std::regex_search(bank.out, match, std::regex(R"(correct=(\d))"))) return "";
-        const int k = std::stoi(match[1]);
-        return "vclick " + std::to_string(kAnswerX[k - 1]) + " " + std::to_string(kAnswerY[k - 1]) + "\n";
+        return scenario::ClickAnswer(std::stoi(match[1]));
     }
 
     std::string Snapshot(const std::string& name) { return std::string(ZORBI_SNAPSHOT_DIR) + "/" + name; }

@@ -18,43 +18,23 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "tests/scenario_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-const std::string kNames = "type dupont\nkey ENTER\ntype jean\nkey ENTER\n";
-
-// Virtual centres of the four answer boxes.
-constexpr int kAnswerX[4] = {254, 765, 254, 765};
-constexpr int kAnswerY[4] = {472, 472, 612, 612};
+using scenario::ClickAnswer;
+using scenario::kNames;
+using scenario::ReadAll;
+using scenario::RunResult;
 
 class Scenario : public ::testing::Test {
 public:
     fs::path folder;
 
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("zorbi_scenario_" + std::string(test->name()) + "_" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::copy(ZORBI_DEMO_RUN, folder, fs::copy_options::recursive);
-        for (const auto& entry : fs::directory_iterator(folder / "InfosZorbi" / "joueurs"))
-            if (entry.path().extension() == ".txt") fs::remove(entry.path());
-        // A remembered route that is none: these runs send no usage-counter request.
-        std::ofstream(folder / "InfosZorbi" / "infos" / "connexion.txt") << "0";
+        folder = scenario::PrepareRunFolder("zorbi_scenario");
         // Ten plain questions, whatever the demo asks: these runs are about the quiz's course.
         const std::string pack = "'" ZORBI_QUESTIONS_BINARY "' pack '" ZORBI_TEST_DATA "/questions_plain.txt' '" +
                                  (folder / "InfosZorbi" / "questions" / "questions_demo_zorbi.txt").string() + "'";
@@ -67,17 +47,7 @@ public:
             << "ZORBI\nTEST\nDEMO_\n0\n" << count << "\n0\n0\n" << seconds << "\n";
     }
 
-    RunResult Run(const std::string& script) {
-        std::ofstream(folder / "script.txt") << script;
-        const std::string command = "cd '" + folder.string() + "' && '" ZORBI_SCENARIO_BINARY
-                                    "' script.txt > out.txt 2> err.txt";
-        RunResult result;
-        int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = ReadAll(folder / "out.txt");
-        result.err = ReadAll(folder / "err.txt");
-        return result;
-    }
+    RunResult Run(const std::string& script) { return scenario::Run(folder, script); }
 
     std::vector<fs::path> ProgressFiles() {
         std::vector<fs::path> files;
@@ -113,9 +83,6 @@ public:
         return expected;
     }
 
-    static std::string ClickAnswer(int k) {
-        return "vclick " + std::to_string(kAnswerX[k - 1]) + " " + std::to_string(kAnswerY[k - 1]) + "\n";
-    }
 };
 
 TEST_F(Scenario, ReportsTheBankAndEndsWithEscape) {
