@@ -61,11 +61,11 @@ void DrawFloodFill(int x, int y);  // fills the region of the seed's colour arou
 void SetUFormat(const char* format);  // "ASC8" or "UTF8"
 void DimText(int presetSize);         // 0 (smallest) to 5, scaled with the screen
 void SetDimText(int pixelHeight);
-void SetFontAttribute(int attribute);
+void SetFontAttribute(int attribute);  // for all later text: bit 0 italic, bit 1 bold (2 is bold)
 int TextHeight();
 int OutTextLength(const char* text);
 void TextXY(int x, int y, const char* text);        // left edge x, top y
-void CenterTextXY(int x, int y, const char* text);  // centred on (x, y)
+void CenterTextXY(int x, int y, const char* text);  // centred on (x, y), both ways
 void OutCenterTextXY(int x, int y, const char* text);  // same, with "#i", "#b", "#u" ... "#"
 const char* NbToTxt(long number);  // decimal text, valid until the next call
 void MoveTo(int x, int y);         // where ReadLn echoes
