@@ -20,14 +20,18 @@ struct VideoCloser {
 long double ScaleX() { return (long double)layout.scaleX; }
 long double ScaleY() { return (long double)layout.scaleY; }
 
+// Formats the extract's path into the scratch text; true when it may be played: a name that stays
+// in its folder, a file that is there, and not played yet for this question.
+bool ExtractOffered(const char* folder, const char* name, uint8_t played) {
+    FormatText(scratch.textBuffer, "%squestions//%s//%s", baseFolder, folder, name);
+    return IsSafeMediaName(name) && ModeAccessFile(scratch.textBuffer, 0) == 1 && played == 0;
+}
+
 }  // namespace
 
 void PlaySoundExtract() {
     const QuestionRecord& record = questionBank[session.currentQuestion];
-    FormatText(scratch.textBuffer, "%squestions//sons//%s", baseFolder, record.questionSound);
-    if (!IsSafeMediaName(record.questionSound) || ModeAccessFile(scratch.textBuffer, 0) != 1 ||
-        media.soundPlayed != 0)
-        return;
+    if (!ExtractOffered("sons", record.questionSound, media.soundPlayed)) return;
     char path[sizeof scratch.textBuffer];
     CopyText(path, scratch.textBuffer);
     const bool mp3 = HasExtension(path, ".mp3");
@@ -87,10 +91,7 @@ void PlaySoundExtract() {
 
 void PlayVideoExtract() {
     const QuestionRecord& record = questionBank[session.currentQuestion];
-    FormatText(scratch.textBuffer, "%squestions//videos//%s", baseFolder, record.questionVideo);
-    if (!IsSafeMediaName(record.questionVideo) || ModeAccessFile(scratch.textBuffer, 0) != 1 ||
-        media.videoPlayed != 0)
-        return;
+    if (!ExtractOffered("videos", record.questionVideo, media.videoPlayed)) return;
 
     HideMouse();
     VideoCloser closer;

@@ -27,29 +27,13 @@ using scenario::kAnswerY;
 using scenario::kNames;
 using scenario::ReadAll;
 using scenario::RunResult;
+using scenario::Shot;
 
 // Design positions: the media frame, the video's close cross, a spot in no area, the answers.
 const std::string kMedia = "vclick 860 295\n";
 const std::string kCross = "vclick 969 55\n";
 const std::string kNowhere = "vclick 512 400\n";
 
-// The parts of a snapshot a test looks at.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& path) {
-        int channels = 0;
-        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
-        if (!pixels) return false;
-        rgb.assign(pixels, pixels + (size_t)width * height * 3);
-        stbi_image_free(pixels);
-        return true;
-    }
-    unsigned At(int x, int y) const {
-        const unsigned char* p = rgb.data() + 3 * ((size_t)y * width + x);
-        return ((unsigned)p[0] << 16) | ((unsigned)p[1] << 8) | p[2];
-    }
-};
 
 bool Near(unsigned pixel, unsigned wanted, int tolerance = 48) {
     for (int shift : {16, 8, 0}) {
@@ -180,7 +164,7 @@ TEST_F(Extracts, ASoundPlaysOnceAndAMissingOneShowsNothing) {
     RunResult run = Run(kNames + "wait 1\nsnapshot " + before + "\n" + kMedia + "wait 1\n" + kNowhere + "wait 1\n" +
                         kMedia + "wait 1\nsnapshot " + again + "\nkey ESC\n");
     EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
-    Picture first, second;
+    Shot first, second;
     ASSERT_TRUE(first.Load(before));
     ASSERT_TRUE(second.Load(again));
     EXPECT_EQ(first.At(512, 383), second.At(512, 383));
@@ -191,7 +175,7 @@ TEST_F(Extracts, ASoundPlaysOnceAndAMissingOneShowsNothing) {
     const std::string missing = Snapshot("extract-sound-missing.png");
     run = Run(kNames + "wait 1\n" + kMedia + "wait 1\nsnapshot " + missing + "\nkey ESC\n");
     EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
-    Picture none;
+    Shot none;
     ASSERT_TRUE(none.Load(missing));
     EXPECT_EQ(none.At(512, 383), first.At(512, 383));
 }
@@ -203,7 +187,7 @@ TEST_F(Extracts, TheSoundPanelAt1024x768) {
     RunResult run = Run(kNames + "wait 1\nsnapshot " + before + "\n" + kMedia + "wait 1\nsnapshot " + panel +
                         "\nkey ESC\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    Picture under, shown;
+    Shot under, shown;
     ASSERT_TRUE(under.Load(before));
     ASSERT_TRUE(shown.Load(panel));
     ASSERT_EQ(shown.width, 1024);
@@ -254,7 +238,7 @@ TEST_F(VideoExtract, PlaysToItsEndAndClosesByItself) {
     EXPECT_GE(time, 1) << Progress();
     EXPECT_LE(time, 2) << Progress();
 
-    Picture under, shown, back;
+    Shot under, shown, back;
     ASSERT_TRUE(under.Load(before));
     ASSERT_TRUE(shown.Load(playing));
     ASSERT_TRUE(back.Load(after));
@@ -280,7 +264,7 @@ TEST_F(VideoExtract, TheCrossStopsItAndAPressElsewhereDoesNot) {
     RunResult run = Run(kNames + "wait 1\nsnapshot " + before + "\n" + kMedia + "wait 0.3\n" + kCross + "snapshot " +
                         closed + "\nkey ESC\n");
     EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
-    Picture under, back;
+    Shot under, back;
     ASSERT_TRUE(under.Load(before));
     ASSERT_TRUE(back.Load(closed));
     for (auto [x, y] : {std::pair{511, 383}, {kX, kY}, {969, 55}})
@@ -289,7 +273,7 @@ TEST_F(VideoExtract, TheCrossStopsItAndAPressElsewhereDoesNot) {
     // A press beside the picture at the same time: the video goes on (the next command comes a
     // second after a press nobody took, so the snapshot is taken at about 1.3 s: green).
     run = Run(kNames + "wait 1\n" + kMedia + "wait 0.3\n" + kNowhere + "snapshot " + elsewhere + "\nkey ESC\n");
-    Picture playing;
+    Shot playing;
     ASSERT_TRUE(playing.Load(elsewhere));
     EXPECT_TRUE(Near(playing.At(kX + kW / 2, kY + kH / 2), 0x00FF00)) << Hex(playing.At(kX + kW / 2, kY + kH / 2));
 }
@@ -302,7 +286,7 @@ TEST_F(VideoExtract, PlaysOnceAndItsSecondsAreNotCounted) {
     RunResult run = Run("seed 6\n" + kNames + "wait 2\n" + kMedia + "wait 4\nsnapshot " + ended + "\n" + kMedia +
                         "wait 1\nsnapshot " + again + "\n" + answer + "wait 3\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    Picture first, second;
+    Shot first, second;
     ASSERT_TRUE(first.Load(ended));
     ASSERT_TRUE(second.Load(again));
     for (auto [x, y] : {std::pair{511, 383}, {kX, kY}, {969, 55}})
@@ -315,7 +299,7 @@ TEST_F(VideoExtract, PlaysOnceAndItsSecondsAreNotCounted) {
 TEST_F(VideoExtract, AThreeLineQuestionShowsItsFirstAndThirdLines) {
     // One band of white text above the picture for a question of one or two lines (its first
     // line), two bands for three lines (the first and the third), the upper one a line higher.
-    auto whiteRows = [](const Picture& picture) {
+    auto whiteRows = [](const Shot& picture) {
         std::vector<bool> rows((size_t)picture.height, false);
         for (int y = 0; y < 225; ++y)
             for (int x = 120; x < 900; ++x)
@@ -331,7 +315,7 @@ TEST_F(VideoExtract, AThreeLineQuestionShowsItsFirstAndThirdLines) {
     Run(kNames + "wait 1\n" + kMedia + "wait 0.5\nsnapshot " + two + "\nkey ESC\n");
     WriteQuestion("Premi\xC3\xA8re ligne|deuxi\xC3\xA8me ligne|troisi\xC3\xA8me ligne", "~couleurs.mp4");
     Run(kNames + "wait 1\n" + kMedia + "wait 0.5\nsnapshot " + three + "\nkey ESC\n");
-    Picture oneLine, twoLines;
+    Shot oneLine, twoLines;
     ASSERT_TRUE(oneLine.Load(two));
     ASSERT_TRUE(twoLines.Load(three));
     const std::vector<bool> single = whiteRows(oneLine), both = whiteRows(twoLines);
@@ -355,7 +339,7 @@ TEST_F(VideoExtract, AFileThatIsNoVideoEndsAtOnce) {
     RunResult run = Run("seed 7\n" + kNames + "wait 1\nsnapshot " + before + "\n" + kMedia + "wait 1\nsnapshot " +
                         after + "\n" + answer + "wait 3\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    Picture under, back;
+    Shot under, back;
     ASSERT_TRUE(under.Load(before));
     ASSERT_TRUE(back.Load(after));
     for (auto [x, y] : {std::pair{511, 383}, {kX, kY}, {969, 55}})

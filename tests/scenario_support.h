@@ -12,6 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <stb_image.h>
 
 namespace scenario {
 
@@ -29,6 +32,39 @@ inline std::string ReadAll(const fs::path& path) {
     text << file.rdbuf();
     return text.str();
 }
+
+// A snapshot the runner wrote, as RGB pixels: what a test looks at.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    Shot() = default;
+    explicit Shot(const std::string& path) { Load(path); }
+    bool Load(const std::string& path) {
+        int channels = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        if (!pixels) return false;
+        rgb.assign(pixels, pixels + (size_t)width * height * 3);
+        stbi_image_free(pixels);
+        return true;
+    }
+    unsigned At(int x, int y) const {
+        const unsigned char* p = rgb.data() + 3 * ((size_t)y * width + x);
+        return ((unsigned)p[0] << 16) | ((unsigned)p[1] << 8) | p[2];
+    }
+    // Pixels of exactly this colour in the rectangle.
+    int Count(int x1, int y1, int x2, int y2, unsigned colour) const {
+        int count = 0;
+        for (int y = y1; y <= y2 && y < height; ++y)
+            for (int x = x1; x <= x2 && x < width; ++x) count += At(x, y) == colour;
+        return count;
+    }
+    long Sum(int x1, int y1, int x2, int y2) const {
+        long sum = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) sum += rgb[3 * ((size_t)y * width + x)];
+        return sum;
+    }
+};
 
 inline const std::string kNames = "type dupont\nkey ENTER\ntype jean\nkey ENTER\n";
 // Virtual centres of the four answer boxes.

@@ -28,6 +28,7 @@ using scenario::ClickAnswer;
 using scenario::kNames;
 using scenario::ReadAll;
 using scenario::RunResult;
+using scenario::Shot;
 
 class Scenario : public ::testing::Test {
 public:
@@ -202,32 +203,6 @@ TEST_F(Scenario, TheRunnerRefusesMalformedScripts) {
     EXPECT_NE(stopped.out.find("\nstopped\n"), std::string::npos) << stopped.out;
 }
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    explicit Png(const std::string& path) {
-        int channels = 0;
-        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
-        if (pixels) rgb.assign(pixels, pixels + (size_t)width * height * 3);
-        stbi_image_free(pixels);
-    }
-    // Pixels of exactly this colour in the rectangle.
-    int Count(int x1, int y1, int x2, int y2, unsigned colour) const {
-        int count = 0;
-        for (int y = y1; y <= y2 && y < height; ++y)
-            for (int x = x1; x <= x2 && x < width; ++x) {
-                const unsigned char* p = &rgb[3 * ((size_t)y * width + x)];
-                count += ((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2]) == colour;
-            }
-        return count;
-    }
-    long Sum(int x1, int y1, int x2, int y2) const {
-        long sum = 0;
-        for (int y = y1; y <= y2; ++y)
-            for (int x = x1; x <= x2; ++x) sum += rgb[3 * ((size_t)y * width + x)];
-        return sum;
-    }
-};
 
 // A right answer, a wrong one and a time out, at two screen sizes: counted in the progress file,
 // the chosen answer shown in light blue, the counters redrawn.
@@ -254,7 +229,7 @@ TEST_F(Scenario, RightWrongAndTimedOutQuestionsAtTwoSizes) {
         EXPECT_GE(total, 30 + 2);  // the time out adds its whole 30 seconds
         EXPECT_LE(total, 30 + 6);
 
-        const Png before(dir + "/before.png"), chosen(dir + "/chosen.png"), after(dir + "/after.png");
+        const Shot before(dir + "/before.png"), chosen(dir + "/chosen.png"), after(dir + "/after.png");
         ASSERT_EQ(chosen.width, width);
         const int k = expected[0] - 1;
         const int boxX = k % 2 ? 595 : 84, boxY = k < 2 ? 425 : 575;
@@ -273,7 +248,7 @@ TEST_F(Scenario, TheWholeQuizStopsAfter900Seconds) {
     EXPECT_NE(run.out.find("stopped"), std::string::npos) << run.out;  // on the first correction screen
     EXPECT_EQ(Progress(), "DUPONT\nJean\n\n0\n0\n9999\n");
     // "FIN DU ZORBI !" in blue over the banner.
-    const Png png(banner);
+    const Shot png(banner);
     EXPECT_GT(png.Count(100, 230, 880, 360, 0x0000AAu), 100);
 }
 
@@ -400,17 +375,17 @@ TEST_F(WholeQuiz, FromTheFirstQuestionToTheCredits) {
         auto Y = [&](int y) { return (int)((long double)y * scaleY); };
         // The 400 x 300 picture fills the width, centred: at 1280 x 1024 it is 1280 x 960 with a
         // white band above and below.
-        const Png zoom(dir + "zoom.png");
+        const Shot zoom(dir + "zoom.png");
         const int zoomTop = (height - 1 - (int)(300 * (1024 * scaleX) / 400)) / 2;
         EXPECT_EQ(zoom.Count(0, zoomTop + 5, width - 1, zoomTop + 5, 0x2050C0u), width);
         EXPECT_EQ(zoom.Count(width / 2, 0, width / 2, zoomTop - 1, 0x2050C0u), 0);
 
         // The wrong answer in light red, the expected one in light green.
-        const Png wrong(dir + "correction" + std::to_string(wrongQuestion) + ".png");
+        const Shot wrong(dir + "correction" + std::to_string(wrongQuestion) + ".png");
         EXPECT_GT(wrong.Count(X(84), Y(425), X(935), Y(670), 0xFF5555u), 30);
         EXPECT_GT(wrong.Count(X(84), Y(425), X(935), Y(670), 0x55FF55u), 30);
         // The picture named "_logo.png" is shown from logo.png in the media frame.
-        const Png logo(dir + "correction" + std::to_string(logoQuestion) + ".png");
+        const Shot logo(dir + "correction" + std::to_string(logoQuestion) + ".png");
         EXPECT_GT(logo.Count(X(800), Y(235), X(920), Y(355), 0x10E020u), 100);
 
         // Kept for a look in build/tests/snapshots.
@@ -423,7 +398,7 @@ TEST_F(WholeQuiz, FromTheFirstQuestionToTheCredits) {
             fs::copy_file(dir + from + ".png", std::string(ZORBI_SNAPSHOT_DIR) + "/" + to + "-" + size + ".png",
                           fs::copy_options::overwrite_existing);
 
-        const Png score(dir + "score.png"), credits(dir + "credits.png");
+        const Shot score(dir + "score.png"), credits(dir + "credits.png");
         EXPECT_GT(score.Count(0, 0, width - 1, height / 2, 0xFF5555u), 100);       // the light red box
         EXPECT_GT(credits.Count(X(145), Y(175), width - X(145), height - Y(175), 0x0000AAu), 500);  // the frame
     }
@@ -452,7 +427,7 @@ TEST_F(Scenario, AnAnimatedPictureZoomsOnceAndRunsUntilAClick) {
                         "c.png\nkey ESC\n");
     EXPECT_EQ(Progress(), "DUPONT\nJean\n\n0\n0\n9999\n");
     EXPECT_NE(run.out.find("exit 0"), std::string::npos) << run.out << run.err;
-    const Png a(dir + "a.png"), b(dir + "b.png"), c(dir + "c.png");
+    const Shot a(dir + "a.png"), b(dir + "b.png"), c(dir + "c.png");
     EXPECT_NE(a.Sum(0, 0, 1023, 700), b.Sum(0, 0, 1023, 700));  // another frame after 1.5 seconds
     EXPECT_GT(a.Count(0, 700, 1023, 767, 0xFFFFFFu), 1000);    // the notice box
     // Back on the question: the pupil's name in yellow at the top, no zoom over it.
